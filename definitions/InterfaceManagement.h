@@ -1,0 +1,33 @@
+// InterfaceManagement.h - Where a missing definition comes from: follows the host's current
+// project, keeps one scan over the project tree and one over the host's Include tree, loads
+// definition groups by GUID, and copies host definitions into the project's Include directory.
+#pragma once
+
+#include "definitions/InterfaceGroupScan.h"
+#include "definitions/PathText.h"
+#include "vantor/Guid.h"
+
+class InterfaceManagement final {
+public:
+    InterfaceManagement();
+    InterfaceManagement(const InterfaceManagement&) = delete;
+    InterfaceManagement& operator=(const InterfaceManagement&) = delete;
+    ~InterfaceManagement();  // not virtual (the class is final): owned only by the registry channel
+
+    void SetLoadingGroup(const char* path);
+    virtual void LoadAllProjectFiles();
+    void LoadGroupForInterface(InterfaceDef def);
+    void LoadGroupForClass(ClassDef def);
+    void RefreshProject();
+    void LoadGroupByGuid(const GUID& groupGuid);
+    void CopyToProjectInclude(const char* sourcePath);
+
+    bool projectScanned;
+    GUID projectGuid;
+    char projectFileName[kPathTextSize];
+    char currentProjectPath[kPathTextSize];
+    InterfaceGroupScan projectScan;
+    InterfaceGroupScan includeScan;
+    char loadingGroupPath[kPathTextSize];
+    bool includeScanned;
+};

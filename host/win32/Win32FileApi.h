@@ -1,0 +1,110 @@
+// Win32FileApi.h - The Windows file services and tick counter the module calls, by their Windows
+// names. On Windows this is the real API; elsewhere a small POSIX layer provides the same
+// functions with their documented results, and tests may replace any of them.
+#pragma once
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+
+#include <cstdint>
+
+#if defined(WIN32LAYER_BUILDING)
+#define WIN32LAYER_API __attribute__((visibility("default")))
+#else
+#define WIN32LAYER_API
+#endif
+
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef int BOOL;
+typedef void* HANDLE;
+typedef const char* LPCSTR;
+typedef void* LPVOID;
+typedef DWORD* LPDWORD;
+typedef LONG* PLONG;
+struct SECURITY_ATTRIBUTES;
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+struct OVERLAPPED;
+typedef OVERLAPPED* LPOVERLAPPED;
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+#define TRUE 1
+#define FALSE 0
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define CREATE_NEW 1u
+#define CREATE_ALWAYS 2u
+#define OPEN_EXISTING 3u
+#define OPEN_ALWAYS 4u
+#define TRUNCATE_EXISTING 5u
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_DEVICE 0x00000040u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+#define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+#define FILE_BEGIN 0u
+#define FILE_CURRENT 1u
+#define FILE_END 2u
+
+#define ERROR_SUCCESS 0u
+#define ERROR_FILE_NOT_FOUND 2u
+#define ERROR_PATH_NOT_FOUND 3u
+#define ERROR_ACCESS_DENIED 5u
+#define ERROR_INVALID_HANDLE 6u
+#define ERROR_INVALID_PARAMETER 87u
+#define ERROR_NEGATIVE_SEEK 131u
+#define ERROR_ALREADY_EXISTS 183u
+#define ERROR_FILE_TOO_LARGE 223u
+
+extern "C" {
+WIN32LAYER_API DWORD GetFileAttributesA(LPCSTR fileName);
+WIN32LAYER_API HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                                  LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
+                                  DWORD flagsAndAttributes, HANDLE templateFile);
+WIN32LAYER_API DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
+WIN32LAYER_API DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
+                                    DWORD moveMethod);
+WIN32LAYER_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead,
+                             LPDWORD numberOfBytesRead, LPOVERLAPPED overlapped);
+WIN32LAYER_API BOOL CloseHandle(HANDLE object);
+WIN32LAYER_API BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime,
+                                FILETIME* lastWriteTime);
+WIN32LAYER_API LONG CompareFileTime(const FILETIME* fileTime1, const FILETIME* fileTime2);
+WIN32LAYER_API BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);
+WIN32LAYER_API DWORD GetTickCount();
+WIN32LAYER_API DWORD GetLastError();
+WIN32LAYER_API void SetLastError(DWORD errorCode);
+}
+
+// The replaceable call table behind the functions above. Tests swap an entry to inject a fault
+// or a clock and restore it afterwards (Win32Layer_Restore puts every default back).
+struct Win32LayerCalls {
+    DWORD (*getFileAttributes)(LPCSTR);
+    HANDLE (*createFile)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    DWORD (*getFileSize)(HANDLE, LPDWORD);
+    DWORD (*setFilePointer)(HANDLE, LONG, PLONG, DWORD);
+    BOOL (*readFile)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
+    BOOL (*closeHandle)(HANDLE);
+    BOOL (*getFileTime)(HANDLE, FILETIME*, FILETIME*, FILETIME*);
+    BOOL (*createDirectory)(LPCSTR, LPSECURITY_ATTRIBUTES);
+    DWORD (*getTickCount)();
+};
+
+extern "C" {
+WIN32LAYER_API Win32LayerCalls* Win32Layer_Calls();
+WIN32LAYER_API const Win32LayerCalls* Win32Layer_Defaults();
+WIN32LAYER_API void Win32Layer_Restore();
+}
+
+#endif

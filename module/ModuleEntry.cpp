@@ -1,0 +1,35 @@
+// ModuleEntry.cpp - GetType, InitDLL and the static channel type descriptor of the module.
+#include "module/ModuleEntry.h"
+
+#include <cstring>
+#include <new>
+
+#include "registry/Oru_InterfaceUnique.h"
+
+namespace {
+
+// {060BCDDB-FC6B-4360-9E37-A7B42C6C4D23}: the InterfaceUnique channel type.
+constexpr GUID kInterfaceUniqueType = {
+    0x060BCDDB, 0xFC6B, 0x4360, {0x9E, 0x37, 0xA7, 0xB4, 0x2C, 0x6C, 0x4D, 0x23}};
+
+constexpr char kChannelName[] = "InterfaceUnique";
+static_assert(sizeof kChannelName == 16, "the name is written with exactly 16 bytes");
+
+// Built by the host type's constructor while the module loads; never torn down.
+ChannelType descriptor;
+
+}  // namespace
+
+extern "C" ChannelType* GetType() {
+    std::memcpy(descriptor.channelName, kChannelName, sizeof kChannelName);
+    descriptor.typeGuid = kInterfaceUniqueType;
+    descriptor.channelTypeGuid = kInterfaceUniqueType;
+    descriptor.propertyFlags = 63;
+    descriptor.category = 0;
+    descriptor.version = 1;
+    return &descriptor;
+}
+
+// The channel allocates its owned objects without throwing, so a failed allocation yields null
+// here or a channel without that object, never an exception across the C boundary.
+extern "C" Zem_Channel* InitDLL() { return new (std::nothrow) Oru_InterfaceUnique(); }

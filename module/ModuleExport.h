@@ -1,0 +1,12 @@
+// ModuleExport.h - Marks the few names the InterfaceUnique module exports; everything else is hidden.
+#pragma once
+
+#if defined(_WIN32)
+#if defined(ORU_BUILDING_MODULE)
+#define ORU_EXPORT __declspec(dllexport)
+#else
+#define ORU_EXPORT __declspec(dllimport)
+#endif
+#else
+#define ORU_EXPORT __attribute__((visibility("default")))
+#endif

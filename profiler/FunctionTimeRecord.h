@@ -1,0 +1,22 @@
+// FunctionTimeRecord.h - The timing of one script function, keyed by the channel that shows it.
+#pragma once
+
+#include <cstdint>
+
+#include "vantor/Guid.h"
+
+struct FunctionTimeRecord {
+    double timeThisFrame = 0;     // seconds given since the last counted frame end
+    double percentSum = 0;        // frame percentages since the last reset
+    double timeSum = 0;           // seconds of frame time since the last reset
+    double averagePercent = 0;    // percentSum / frameCount, taken at the last reset
+    double averageMs = 0;         // timeSum / frameCount * 1000, taken at the last reset
+    int32_t storedCallCount = 0;  // callCount taken at the last reset
+    double lastCallTime = 0;      // seconds given by the latest call
+    int32_t frameCount = 0;       // counted frame ends since the last reset
+    int32_t groupIndex = 0;       // channel group index: first half of the key
+    int32_t channelIndex = 0;     // channel index in that group: second half of the key
+    int32_t callCount = 0;        // calls since the last reset
+    InterfaceDef interfaceDef{};  // from the call that created the record
+    int32_t extraValue = 0;       // from the call that created the record
+};

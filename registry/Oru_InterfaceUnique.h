@@ -1,0 +1,102 @@
+// Oru_InterfaceUnique.h - The InterfaceUnique channel: the single registry of the scripting
+// layer's interfaces and classes, its class-instance IDs and references, member lookup, morphing
+// and function profiling.
+//
+// Sibling modules call the virtual operations by their position in the virtual table, so the
+// order of declaration below is binary interface: never reorder, only append.
+#pragma once
+
+#include <cstdint>
+
+#include "module/ModuleExport.h"
+#include "registry/UniqueCombinationInstanceInfo.h"
+#include "vantor/Vantor.h"
+
+class InterfaceManagement;
+class ProfileOO;
+
+// Reference slot markers; a slot is valid exactly when its value exceeds kReferenceValidAbove.
+inline constexpr intptr_t kReferenceLive = 50000;
+inline constexpr intptr_t kReferenceInvalidated = 20000;
+inline constexpr intptr_t kReferenceValidAbove = 40000;
+
+class ORU_EXPORT Oru_InterfaceUnique : public Zem_Channel {
+public:
+    Oru_InterfaceUnique();
+    // A registry is never copied: a copy would share the owned objects with its source.
+    Oru_InterfaceUnique(const Oru_InterfaceUnique&) = delete;
+    Oru_InterfaceUnique& operator=(const Oru_InterfaceUnique&) = delete;
+    ~Oru_InterfaceUnique() override;
+
+    // Subscribes to host events 2, 3 and 4.
+    void OneTimeInitialize() override;
+    // Event 4 renews the owned InterfaceManagement and ProfileOO; events 2 and 3 open and close a
+    // profiled frame while profiling is on; other events do nothing.
+    void DoEvent(int event, uint64_t argument) override;
+
+    // ---- Interface and class registries ----
+    virtual int AddInterface(Interface* item);
+    virtual void RemoveInterface(Interface* item);
+    virtual Interface* GetInterface(InterfaceDef def);
+    virtual Interface* GetInterface(int slot);
+    virtual int GetInterfaceCount();
+    virtual int AddInterfaceComb(InterfaceCombination* item);
+    virtual void RemoveInterfaceComb(InterfaceCombination* item);
+    virtual InterfaceCombination* GetInterfaceComb(ClassDef def);
+    virtual InterfaceCombination* GetInterfaceComb(int slot);
+
+    // ---- Class-instance IDs ----
+    virtual int GetNewUniqueClassInstanceID(int classIndex, int instanceIndex,
+                                            ClassInstance* instance);
+    virtual UniqueCombinationInstanceInfo* GetUniqueCombinationInstanceInfo(int id);
+    virtual void RemoveUniqueCombinationInstanceInfo(int id, bool tellInstance);
+
+    virtual int GetInterfaceClassCount();
+
+    // ---- Cache links and get-or-load ----
+    virtual void ReleaseCacheLink(InterfaceCacheLink* link, InterfaceDef def);
+    virtual void InitCacheLink(InterfaceDef def, InterfaceCacheLink* link, int memberIndex);
+    virtual Interface* GetOrInitInterface(InterfaceDef def);
+    virtual InterfaceCombination* GetOrInitInterfaceComb(ClassDef def);
+    virtual void ResetMemerInstance(ClassInstance* instance, InterfaceDef def, int memberIndex);
+    virtual void SetLoadingGroup(const char* path, GUID groupGuid);
+
+    // ---- References ----
+    virtual int GetClassInstanceIDRef(int id);
+    virtual bool GetIfReferenceIsValid(int id, int referenceID);
+    virtual void ReleaseClassInstanceIDRef(int id, int referenceID);
+    virtual void InvalidateClassInstanceIDRefs(int id);
+
+    // ---- Members, current function, morphing, private state ----
+    virtual MemberInstance* GetMember(int id, InterfaceDef def, int memberIndex);
+    virtual MemberInstance* GetMemberOfInterface(InterfaceDef def, int memberIndex);
+    virtual MemberInstance* GetMemberOfClass(ClassDef classDef, InterfaceDef def, int memberIndex);
+    virtual void SetCurrentFunctionThisID(IItemFunction* function, int thisID);
+    virtual IItemFunction* GetCurrentFunction();
+    virtual int GetCurrentThisID();
+    virtual void MorphClassInstance(int id, ClassDef classDef);
+    virtual bool CheckPrivateState(Zem_ChannelGroup* group, InterfaceDef def, int memberIndex);
+
+    // ---- Profiling and the rest ----
+    virtual void SetEnableProfiling(bool enable);
+    virtual bool GetEnableProfiling();
+    virtual void AddFunctionTime(double time, int groupIndex, int channelIndex,
+                                 const InterfaceDef& def, int extraValue);
+    virtual void LookupMember();
+    virtual void CacheMiss();
+    virtual void LoadAllProjectFiles();
+    virtual ProfileOO* GetProfiler();
+    virtual Zem_List* GetReferenceLists();
+
+    // Data members, in binary-interface order.
+    Zem_List interfaces;                      // Interface*, not owned; index = slot number
+    Zem_List classes;                         // InterfaceCombination*, not owned
+    Zem_List instanceInfos;                   // owned records; index = class-instance ID
+    InterfaceManagement* interfaceManagement; // owned; renewed on event 4
+    Zem_List referenceLists;                  // owned Zem_List per class-instance ID
+    IItemFunction* currentFunction;           // not owned
+    int32_t currentThisID;                    // -1 until SetCurrentFunctionThisID
+    int32_t forceNewID_;                      // -1, or the ID the next new ID must take
+    bool enableProfiling;
+    ProfileOO* profiler;                      // owned; renewed on event 4
+};

@@ -1,0 +1,153 @@
+// RegistryChannel.cpp - Life of the registry channel (construction, events, destruction) and its
+// interface and class registries.
+#include <new>
+
+#include "definitions/InterfaceManagement.h"
+#include "profiler/ProfileOO.h"
+#include "registry/ItemIdentity.h"
+#include "registry/Oru_InterfaceUnique.h"
+
+namespace {
+
+constexpr int kEventFrameBegin = 2;
+constexpr int kEventFrameEnd = 3;
+constexpr int kEventRenew = 4;
+
+constexpr char kNotUniqueMessage[] = "Error instance not unique!!";
+
+// Shared by both registries: the first entry whose identity has the item GUID asked for.
+template <typename Item, typename Def>
+Item* FindByIdentity(const Zem_List& list, const Def& def) {
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        Item* entry = static_cast<Item*>(list.GetItem(i));
+        if (entry != nullptr && SameItemGuid(entry->GetDef().itemGuid, def.itemGuid)) return entry;
+    }
+    return nullptr;
+}
+
+// An entry's existing slot, else the slot AddItemOrNULL gives it.
+int AddOnce(Zem_List& list, void* item) {
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        if (list.GetItem(i) == item) return i;
+    }
+    return list.AddItemOrNULL(item);
+}
+
+// Frees every slot holding item; returns how many were freed.
+int FreeSlotsOf(Zem_List& list, void* item) {
+    int freed = 0;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        if (list.GetItem(i) == item) {
+            list.SetItem(nullptr, i);
+            ++freed;
+        }
+    }
+    return freed;
+}
+
+}  // namespace
+
+Oru_InterfaceUnique::Oru_InterfaceUnique()
+    : interfaceManagement(nullptr),
+      currentFunction(nullptr),
+      currentThisID(-1),
+      forceNewID_(-1),
+      enableProfiling(false),
+      profiler(nullptr) {
+    SetChannelName("InterfaceUnique");
+    interfaceManagement = new (std::nothrow) InterfaceManagement();
+    currentFunction = nullptr;
+    forceNewID_ = -1;
+    enableProfiling = false;
+    profiler = new (std::nothrow) ProfileOO();
+}
+
+Oru_InterfaceUnique::~Oru_InterfaceUnique() {
+    if (engine != nullptr) {
+        engine->RemoveEventListener(this, kEventFrameBegin);
+        engine->RemoveEventListener(this, kEventFrameEnd);
+        engine->RemoveEventListener(this, kEventRenew);
+    }
+    delete profiler;
+    profiler = nullptr;
+    delete interfaceManagement;
+    interfaceManagement = nullptr;
+    for (int i = 0; i < referenceLists.GetItemCount(); ++i) {
+        delete static_cast<Zem_List*>(referenceLists.GetItem(i));
+    }
+    // Records of instances still alive at the end are freed too, so no run leaks them.
+    for (int i = 0; i < instanceInfos.GetItemCount(); ++i) {
+        delete static_cast<UniqueCombinationInstanceInfo*>(instanceInfos.GetItem(i));
+    }
+}
+
+void Oru_InterfaceUnique::OneTimeInitialize() {
+    if (engine == nullptr) return;
+    engine->AddEventListener(this, kEventFrameBegin);
+    engine->AddEventListener(this, kEventFrameEnd);
+    engine->AddEventListener(this, kEventRenew);
+}
+
+void Oru_InterfaceUnique::DoEvent(int event, uint64_t /*argument*/) {
+    switch (event) {
+        case kEventRenew:
+            delete interfaceManagement;
+            interfaceManagement = nullptr;
+            interfaceManagement = new (std::nothrow) InterfaceManagement();
+            delete profiler;
+            profiler = nullptr;
+            profiler = new (std::nothrow) ProfileOO();
+            break;
+        case kEventFrameBegin:
+            if (enableProfiling && profiler != nullptr) profiler->BeginFrame();
+            break;
+        case kEventFrameEnd:
+            if (enableProfiling && profiler != nullptr) profiler->EndFrame();
+            break;
+        default:
+            break;
+    }
+}
+
+int Oru_InterfaceUnique::AddInterface(Interface* item) { return AddOnce(interfaces, item); }
+
+void Oru_InterfaceUnique::RemoveInterface(Interface* item) {
+    currentFunction = nullptr;
+    for (int i = 0; i < classes.GetItemCount(); ++i) {
+        auto* combination = static_cast<InterfaceCombination*>(classes.GetItem(i));
+        if (combination == nullptr) continue;
+        const InterfaceDef def = item->GetDef();
+        combination->CheckInterfaceRemoval(def);
+    }
+    const int freed = FreeSlotsOf(interfaces, item);
+    if (freed != 1 && engine != nullptr) engine->messageSinkA(kNotUniqueMessage, freed);
+}
+
+Interface* Oru_InterfaceUnique::GetInterface(InterfaceDef def) {
+    return FindByIdentity<Interface>(interfaces, def);
+}
+
+Interface* Oru_InterfaceUnique::GetInterface(int slot) {
+    return static_cast<Interface*>(interfaces.GetItem(slot));
+}
+
+int Oru_InterfaceUnique::GetInterfaceCount() { return interfaces.GetItemCount(); }
+
+int Oru_InterfaceUnique::AddInterfaceComb(InterfaceCombination* item) {
+    return AddOnce(classes, item);
+}
+
+void Oru_InterfaceUnique::RemoveInterfaceComb(InterfaceCombination* item) {
+    const int freed = FreeSlotsOf(classes, item);
+    if (freed != 1 && engine != nullptr) engine->messageSinkA(kNotUniqueMessage, freed);
+}
+
+InterfaceCombination* Oru_InterfaceUnique::GetInterfaceComb(ClassDef def) {
+    return FindByIdentity<InterfaceCombination>(classes, def);
+}
+
+InterfaceCombination* Oru_InterfaceUnique::GetInterfaceComb(int slot) {
+    return static_cast<InterfaceCombination*>(classes.GetItem(slot));
+}
+
+int Oru_InterfaceUnique::GetInterfaceClassCount() { return classes.GetItemCount(); }
