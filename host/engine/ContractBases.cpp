@@ -1,6 +1,7 @@
 // ContractBases.cpp - The engine library's base classes: their default behaviour, and globalEngine.
 #include <cstring>
 
+#include "StandInConfigurable.h"
 #include "StandInFeedback.h"
 #include "vantor/Vantor.h"
 
@@ -67,3 +68,4 @@ void Zem_Channel::SetChannelName(const char* name) {
 }
 
 void Zem_Channel::SetChannelTypeDescriptor(const ChannelType& type) { channelType = type; }
+StandInConfigurable::~StandInConfigurable() = default;

@@ -95,11 +95,16 @@ public:
     // Channel types the engine can create by GUID.
     void RegisterChannelType(const GUID& channelType, ChannelFactory factory);
     void SetEcho(bool on);
+    // The one InterfaceUnique registry channel of this engine, which the object model calls.
+    // Not owned: the host program or the test that created it deletes it.
+    void SetRegistryChannel(Zem_Channel* channel) { registryChannel = channel; }
+    Zem_Channel* GetRegistryChannel() const { return registryChannel; }
 
     StandInChannelManager manager;
 
 private:
     std::string applicationPath;
+    Zem_Channel* registryChannel = nullptr;
     std::vector<Zem_ChannelGroup*> groups;
     std::map<int, std::vector<Zem_Channel*>> listeners;
     int dispatchDepth = 0;
