@@ -1,0 +1,11 @@
+// AllocationCounter.h - Counts heap allocations made by the benchmark program, so a benchmark
+// can report how many its measured loop made (the global operator new is replaced in
+// AllocationCounter.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace bench {
+// Allocations since the program started.
+uint64_t AllocationCount();
+}  // namespace bench
