@@ -1,4 +1,5 @@
-// ModuleExport.h - Marks the few names the InterfaceUnique module exports; everything else is hidden.
+// ModuleExport.h - Marks the few names the InterfaceUnique module exports; everything else is
+// hidden.
 #pragma once
 
 #if defined(_WIN32)

@@ -89,14 +89,14 @@ public:
     virtual Zem_List* GetReferenceLists();
 
     // Data members, in binary-interface order.
-    Zem_List interfaces;                      // Interface*, not owned; index = slot number
-    Zem_List classes;                         // InterfaceCombination*, not owned
-    Zem_List instanceInfos;                   // owned records; index = class-instance ID
-    InterfaceManagement* interfaceManagement; // owned; renewed on event 4
-    Zem_List referenceLists;                  // owned Zem_List per class-instance ID
-    IItemFunction* currentFunction;           // not owned
-    int32_t currentThisID;                    // -1 until SetCurrentFunctionThisID
-    int32_t forceNewID_;                      // -1, or the ID the next new ID must take
+    Zem_List interfaces;                       // Interface*, not owned; index = slot number
+    Zem_List classes;                          // InterfaceCombination*, not owned
+    Zem_List instanceInfos;                    // owned records; index = class-instance ID
+    InterfaceManagement* interfaceManagement;  // owned; renewed on event 4
+    Zem_List referenceLists;                   // owned Zem_List per class-instance ID
+    IItemFunction* currentFunction;            // not owned
+    int32_t currentThisID;                     // -1 until SetCurrentFunctionThisID
+    int32_t forceNewID_;                       // -1, or the ID the next new ID must take
     bool enableProfiling;
-    ProfileOO* profiler;                      // owned; renewed on event 4
+    ProfileOO* profiler;  // owned; renewed on event 4
 };

@@ -141,8 +141,9 @@ DWORD DefaultSetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMo
     }
     int64_t distance = distanceToMove;
     if (distanceToMoveHigh != nullptr) {
-        distance = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceToMoveHigh)) << 32) |
-                                        static_cast<uint32_t>(distanceToMove));
+        distance = static_cast<int64_t>(
+            (static_cast<uint64_t>(static_cast<uint32_t>(*distanceToMoveHigh)) << 32) |
+            static_cast<uint32_t>(distanceToMove));
     }
     int64_t base = 0;
     if (moveMethod == FILE_CURRENT) {
@@ -239,8 +240,10 @@ BOOL DefaultGetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAcces
         }
 #endif
     }
-    if (lastAccessTime != nullptr) *lastAccessTime = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-    if (lastWriteTime != nullptr) *lastWriteTime = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    if (lastAccessTime != nullptr)
+        *lastAccessTime = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+    if (lastWriteTime != nullptr)
+        *lastWriteTime = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     lastError = ERROR_SUCCESS;
     return TRUE;
 }
@@ -258,14 +261,14 @@ BOOL DefaultCreateDirectory(LPCSTR pathName, LPSECURITY_ATTRIBUTES /*security*/)
 DWORD DefaultGetTickCount() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                        static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<DWORD>(ms & 0xFFFFFFFFu);
 }
 
 const Win32LayerCalls kDefaults = {
-    DefaultGetFileAttributes, DefaultCreateFile, DefaultGetFileSize,
-    DefaultSetFilePointer,    DefaultReadFile,   DefaultCloseHandle,
+    DefaultGetFileAttributes, DefaultCreateFile,      DefaultGetFileSize,
+    DefaultSetFilePointer,    DefaultReadFile,        DefaultCloseHandle,
     DefaultGetFileTime,       DefaultCreateDirectory, DefaultGetTickCount,
 };
 
@@ -292,8 +295,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
     return calls.getFileSize(file, fileSizeHigh);
 }
 
-DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
-                     DWORD moveMethod) {
+DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh, DWORD moveMethod) {
     return calls.setFilePointer(file, distanceToMove, distanceToMoveHigh, moveMethod);
 }
 

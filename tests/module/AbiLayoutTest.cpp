@@ -55,7 +55,8 @@ const std::vector<Slot> kRegistrySlots = {
     {"GetContextRenderCountName", SlotOf(&R::GetContextRenderCountName)},
     {"AddInterface", SlotOf(&R::AddInterface)},
     {"RemoveInterface", SlotOf(&R::RemoveInterface)},
-    {"GetInterface(InterfaceDef)", SlotOf(static_cast<Interface* (R::*)(InterfaceDef)>(&R::GetInterface))},
+    {"GetInterface(InterfaceDef)",
+     SlotOf(static_cast<Interface* (R::*)(InterfaceDef)>(&R::GetInterface))},
     {"GetInterface(int)", SlotOf(static_cast<Interface* (R::*)(int)>(&R::GetInterface))},
     {"GetInterfaceCount", SlotOf(&R::GetInterfaceCount)},
     {"AddInterfaceComb", SlotOf(&R::AddInterfaceComb)},
@@ -127,10 +128,17 @@ bool InAddressOrder(const std::vector<const void*>& members) {
 TEST(RegistryDataMembers, AreDeclaredInInterfaceOrderAfterTheBase) {
     const R registry;
     const R* r = &registry;
-    const std::vector<const void*> members = {
-        static_cast<const Zem_Channel*>(r), &r->interfaces, &r->classes, &r->instanceInfos,
-        &r->interfaceManagement, &r->referenceLists, &r->currentFunction, &r->currentThisID,
-        &r->forceNewID_, &r->enableProfiling, &r->profiler};
+    const std::vector<const void*> members = {static_cast<const Zem_Channel*>(r),
+                                              &r->interfaces,
+                                              &r->classes,
+                                              &r->instanceInfos,
+                                              &r->interfaceManagement,
+                                              &r->referenceLists,
+                                              &r->currentFunction,
+                                              &r->currentThisID,
+                                              &r->forceNewID_,
+                                              &r->enableProfiling,
+                                              &r->profiler};
     EXPECT_TRUE(InAddressOrder(members));
 }
 
@@ -141,10 +149,10 @@ TEST(ProfilerDataMembers, AreDeclaredInOrder) {
         {&p->groupLists, &p->records, &p->msSinceReport, &p->lastTick, &p->timeSource}));
     const FunctionTimeRecord record;
     const FunctionTimeRecord* f = &record;
-    EXPECT_TRUE(InAddressOrder(
-        {&f->timeThisFrame, &f->percentSum, &f->timeSum, &f->averagePercent, &f->averageMs,
-         &f->storedCallCount, &f->lastCallTime, &f->frameCount, &f->groupIndex, &f->channelIndex,
-         &f->callCount, &f->interfaceDef, &f->extraValue}));
+    EXPECT_TRUE(InAddressOrder({&f->timeThisFrame, &f->percentSum, &f->timeSum, &f->averagePercent,
+                                &f->averageMs, &f->storedCallCount, &f->lastCallTime,
+                                &f->frameCount, &f->groupIndex, &f->channelIndex, &f->callCount,
+                                &f->interfaceDef, &f->extraValue}));
 }
 
 }  // namespace

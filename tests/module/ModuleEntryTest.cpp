@@ -59,9 +59,9 @@ TEST_F(ModuleFile, GetTypeWritesEveryFieldByteForByte) {
 TEST_F(ModuleFile, GetTypeLeavesWhatItDoesNotOwnAsTheConstructorGaveIt) {
     const ChannelType fresh;
     ChannelType* type = getType();
-    EXPECT_EQ(std::memcmp(type->channelName + 16, fresh.channelName + 16,
-                          sizeof fresh.channelName - 16),
-              0);
+    EXPECT_EQ(
+        std::memcmp(type->channelName + 16, fresh.channelName + 16, sizeof fresh.channelName - 16),
+        0);
     EXPECT_EQ(type->reserved, fresh.reserved);
 }
 

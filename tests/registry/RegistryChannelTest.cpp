@@ -49,9 +49,8 @@ TEST_F(RegistryTest, StartsEmptyAndNamedWithNoForcedIdAndProfilingOff) {
     EXPECT_FALSE(registry->enableProfiling);
     EXPECT_NE(registry->interfaceManagement, nullptr);
     EXPECT_NE(registry->profiler, nullptr);
-    EXPECT_EQ(engine->GetListenerCount(2) + engine->GetListenerCount(3) +
-                  engine->GetListenerCount(4),
-              0)
+    EXPECT_EQ(
+        engine->GetListenerCount(2) + engine->GetListenerCount(3) + engine->GetListenerCount(4), 0)
         << "construction subscribes to nothing";
 }
 

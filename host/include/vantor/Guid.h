@@ -19,7 +19,9 @@ struct GUID {
 static_assert(sizeof(GUID) == 16, "GUID must be 16 bytes");
 
 // Equality over all 16 bytes; GUIDs have no order.
-inline bool GuidEquals(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+inline bool GuidEquals(const GUID& a, const GUID& b) {
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
 
 inline bool GuidIsZero(const GUID& g) {
     static const GUID zero{};

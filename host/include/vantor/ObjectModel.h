@@ -59,14 +59,15 @@ public:
 
     // Value transfer for morphing; each load reads back what its save wrote.
     virtual void SaveDescription(ZemFileSaver& saver, int reserved) = 0;
-    virtual InterfaceDescription* LoadDescription(ZemFileLoader& loader, Zem_ChannelGroup* group) = 0;
+    virtual InterfaceDescription* LoadDescription(ZemFileLoader& loader,
+                                                  Zem_ChannelGroup* group) = 0;
     virtual void FreeDescription(InterfaceDescription* description) = 0;
     virtual void SaveInstanceValues(ZemFileSaver& saver, int storageIndex, int reserved) = 0;
-    virtual void LoadInstanceValues(ZemFileLoader& loader, int storageIndex, Zem_ChannelGroup* group,
-                                    InterfaceDescription* description) = 0;
+    virtual void LoadInstanceValues(ZemFileLoader& loader, int storageIndex,
+                                    Zem_ChannelGroup* group, InterfaceDescription* description) = 0;
     virtual void SaveInstanceExtras(ZemFileSaver& saver, int storageIndex) = 0;
-    virtual void LoadInstanceExtras(ZemFileLoader& loader, int storageIndex, Zem_ChannelGroup* group,
-                                    InterfaceDescription* description) = 0;
+    virtual void LoadInstanceExtras(ZemFileLoader& loader, int storageIndex,
+                                    Zem_ChannelGroup* group, InterfaceDescription* description) = 0;
 };
 
 // A class: an ordered combination of interfaces, with instances.
