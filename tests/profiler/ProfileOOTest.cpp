@@ -321,7 +321,15 @@ TEST_F(ProfileOOTest, WithoutATimeSourceFramesChangeNothingAndEveryCallTriesAgai
         StandInEngine::ChannelFactory factory;
     } cases[] = {
         {"the engine gives none", [] { return nullptr; }},
-        {"the engine gives a channel of another type", [] { return new Zem_Channel(); }},
+        {"the engine gives a channel of no type", [] { return new Zem_Channel(); }},
+        {"the engine gives a channel of another type",
+         [this] {
+             auto* other = new TestTimeSource(timeSource);
+             ChannelType type;
+             type.channelTypeGuid = kDefinitionChannelType;
+             other->SetChannelTypeDescriptor(type);
+             return other;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
