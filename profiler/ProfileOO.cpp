@@ -1,15 +1,159 @@
-// ProfileOO.cpp - Frame timing and reports. Not built yet: records nothing.
+// ProfileOO.cpp - Per-function frame timing, and the once-a-second report into the feedback area
+// of the channel each function names.
 #include "profiler/ProfileOO.h"
 
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "Win32FileApi.h"
+#include "profiler/ReportLine.h"
+#include "vantor/ChannelGroup.h"
+#include "vantor/Engine.h"
 #include "vantor/HostChannels.h"
 
+namespace {
+
+// A report is due at the first counted frame end after more than this many milliseconds.
+constexpr uint32_t kReportIntervalMs = 1000;
+// FormatFloat's second argument: the decimals of the figures.
+constexpr int kDecimals = 2;
+
+// The figures are handed to FormatFloat in single precision; an IEEE float takes any double,
+// out-of-range ones as infinities.
+static_assert(std::numeric_limits<float>::is_iec559, "figures narrow to IEEE floats");
+
+// A new time source from the engine, or null when the engine gives none. A channel that is not
+// of the time-source type is not one: it is deleted rather than called through the wrong class.
+Zem_TimeSource* CreateTimeSource() {
+    if (globalEngine == nullptr) return nullptr;
+    Zem_Channel* channel = globalEngine->CreateChannelOfType(kTimeSourceChannelType, 0, 0);
+    if (channel == nullptr) return nullptr;
+    if (!GuidEquals(channel->GetChannelType().channelTypeGuid, kTimeSourceChannelType)) {
+        delete channel;
+        return nullptr;
+    }
+    return static_cast<Zem_TimeSource*>(channel);
+}
+
+// The feedback area of whatever channel sits at the record's indexes now, or null.
+ChannelFeedback* FeedbackOf(const FunctionTimeRecord& record) {
+    if (globalEngine == nullptr) return nullptr;
+    Zem_ChannelGroup* group = globalEngine->GetChannelGroup(record.groupIndex);
+    if (group == nullptr) return nullptr;
+    Zem_Channel* channel = group->GetChannel(record.channelIndex);
+    if (channel == nullptr) return nullptr;
+    return channel->GetFeedbackClass();
+}
+
+// "<percent>% CPU  <calls>X <ms>ms", built in fixed buffers.
+void ShowReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
+    const double frames = record.frameCount;
+    ReportLine line;
+    feedback.FormatFloat(static_cast<float>(record.percentSum / frames), kDecimals, line.Start());
+    line.Adopt();
+    char msText[ChannelFeedback::kFormatFloatMaxBytes];
+    static_assert(sizeof msText >= ChannelFeedback::kFormatFloatMaxBytes,
+                  "FormatFloat takes no size: its buffer must hold its longest text");
+    feedback.FormatFloat(static_cast<float>(record.timeSum / frames * 1000), kDecimals, msText);
+    line.Append("% CPU");
+    line.Append("  ");
+    line.AppendDecimal(record.callCount);
+    line.Append("X ");
+    line.Append(msText);
+    line.Append("ms");
+    feedback.SetFeedbackText(line.Text());
+}
+
+}  // namespace
+
 ProfileOO::ProfileOO() : msSinceReport(0), lastTick(0), timeSource(nullptr) {}
+
 ProfileOO::~ProfileOO() {
     delete timeSource;
     timeSource = nullptr;
     ClearRecords();
 }
-void ProfileOO::AddFunctionTime(double, int, int, const InterfaceDef&, int) {}
-void ProfileOO::EndFrame() {}
-double ProfileOO::BeginFrame() { return 0; }
-void ProfileOO::ClearRecords() {}
+
+void ProfileOO::AddFunctionTime(double time, int groupIndex, int channelIndex,
+                                const InterfaceDef& def, int extraValue) {
+    // The indexes are list positions; a negative one names no channel and is not recorded.
+    if (groupIndex < 0 || channelIndex < 0) return;
+    auto* groupList = static_cast<Zem_List*>(groupLists.GetItem(groupIndex));
+    if (groupList == nullptr) {
+        groupList = new (std::nothrow) Zem_List();
+        if (groupList == nullptr) return;
+        groupLists.SetItem(groupList, groupIndex);
+    }
+    auto* record = static_cast<FunctionTimeRecord*>(groupList->GetItem(channelIndex));
+    if (record == nullptr) {
+        record = new (std::nothrow) FunctionTimeRecord();
+        if (record == nullptr) return;
+        groupList->SetItem(record, channelIndex);
+        record->groupIndex = groupIndex;
+        record->channelIndex = channelIndex;
+        record->interfaceDef = def;
+        record->extraValue = extraValue;
+        records.AddItem(record);
+    }
+    // Frame ends that are never counted (no time source) must not run the count past its range.
+    if (record->callCount < std::numeric_limits<int32_t>::max()) ++record->callCount;
+    record->timeThisFrame += time;
+    record->lastCallTime = time;
+}
+
+double ProfileOO::BeginFrame() {
+    if (timeSource == nullptr) timeSource = CreateTimeSource();
+    return timeSource != nullptr ? timeSource->GetElapsedTime() : 0.0;
+}
+
+void ProfileOO::EndFrame() {
+    if (timeSource == nullptr) timeSource = CreateTimeSource();
+    // Without a time source the frame has no length: as for a zero frame time.
+    if (timeSource == nullptr) return;
+    const double frameTime = timeSource->GetElapsedTime();
+    // A zero frame (either sign) is not counted; its calls carry over. NaN goes on.
+    if (frameTime == 0) return;
+
+    const uint32_t tick = GetTickCount();
+    msSinceReport += tick - lastTick;  // unsigned: a counter that wrapped still gives the true gap
+    lastTick = tick;
+    const bool reportDue = msSinceReport > kReportIntervalMs;
+    if (reportDue) msSinceReport = 0;
+
+    for (int i = 0; i < records.GetItemCount(); ++i) {
+        auto* record = static_cast<FunctionTimeRecord*>(records.GetItem(i));
+        if (record == nullptr) continue;
+        record->frameCount += 1;
+        record->timeSum += record->timeThisFrame;
+        record->percentSum += record->timeThisFrame / frameTime * 100;
+
+        ChannelFeedback* feedback = FeedbackOf(*record);
+        if (feedback != nullptr && reportDue) ShowReport(*feedback, *record);
+
+        const double frames = record->frameCount;
+        record->averagePercent = record->percentSum / frames;
+        record->averageMs = record->timeSum / frames * 1000;
+        record->storedCallCount = record->callCount;
+        record->timeThisFrame = 0;
+        record->percentSum = 0;
+        record->timeSum = 0;
+        record->frameCount = 0;
+        record->callCount = 0;
+    }
+}
+
+void ProfileOO::ClearRecords() {
+    for (int g = 0; g < groupLists.GetItemCount(); ++g) {
+        auto* groupList = static_cast<Zem_List*>(groupLists.GetItem(g));
+        if (groupList == nullptr) continue;
+        groupLists.SetItem(nullptr, g);
+        for (int c = 0; c < groupList->GetItemCount(); ++c) {
+            delete static_cast<FunctionTimeRecord*>(groupList->GetItem(c));
+        }
+        delete groupList;
+    }
+    groupLists.ClearItems();
+    // Every record was just deleted through its group list; none may stay reachable here.
+    records.ClearItems();
+}
