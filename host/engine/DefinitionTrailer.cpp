@@ -1,6 +1,9 @@
 // DefinitionTrailer.cpp - Recognising, building and stamping definition trailers.
 #include "DefinitionTrailer.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "HostFiles.h"
@@ -43,6 +46,33 @@ bool FindDefinitionTrailer(const void* data, size_t size, GUID& groupGuid) {
         }
     }
     return false;
+}
+
+bool ReadFileDefinitionTrailer(const std::string& path, bool& hasTrailer, GUID& groupGuid,
+                               std::string& error) {
+    hasTrailer = false;
+    size_t size = 0;
+    const int fd = OpenRegularFile(path, error, size);
+    if (fd < 0) return false;
+    unsigned char tail[kDefinitionTrailerSize];
+    size_t got = 0;
+    int failure = 0;
+    const size_t wanted = size < sizeof tail ? size : sizeof tail;
+    while (got < wanted) {
+        const ssize_t n =
+            pread(fd, tail + got, wanted - got, static_cast<off_t>(size - wanted + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failure = errno;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got != wanted) {
+        error = failure != 0 ? std::strerror(failure) : "changed while it was read";
+        return false;
+    }
+    hasTrailer = FindDefinitionTrailer(tail, got, groupGuid);
+    return true;
 }
 
 std::string MakeDefinitionTrailer(const GUID& groupGuid) {

@@ -22,6 +22,12 @@ inline constexpr char kDefinitionMarker[] = "7E93C628-1E42-44C7-B242-3565000C61D
 // last 16 bytes, wherever the marker was found.
 VANTOR_API bool FindDefinitionTrailer(const void* data, size_t size, GUID& groupGuid);
 
+// Reads only the end of the regular file at path. False, with error in words, when the file
+// cannot be read; otherwise hasTrailer tells whether it ends in an accepted trailer, and then
+// groupGuid is its GUID.
+VANTOR_API bool ReadFileDefinitionTrailer(const std::string& path, bool& hasTrailer,
+                                          GUID& groupGuid, std::string& error);
+
 // The 53 trailer bytes that carry groupGuid.
 VANTOR_API std::string MakeDefinitionTrailer(const GUID& groupGuid);
 

@@ -22,32 +22,37 @@ std::string ErrorText(int error) { return std::strerror(error); }
 
 }  // namespace
 
-bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& error,
-                     FileIdentity* identity) {
-    bytes.clear();
+int OpenRegularFile(const std::string& path, std::string& error, size_t& size,
+                    FileIdentity* identity) {
     // O_NONBLOCK keeps a FIFO from stalling the open; what is not a regular file is refused.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = ErrorText(errno);
-        return false;
+        return -1;
     }
     struct stat st;
     if (fstat(fd, &st) != 0) {
         error = ErrorText(errno);
-        close(fd);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
+    } else if (!S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file";
-        close(fd);
-        return false;
-    }
-    if (st.st_size > kMaxFileSize) {
+    } else if (st.st_size > kMaxFileSize) {
         error = "is too large (2 GiB or more)";
-        close(fd);
-        return false;
+    } else {
+        size = static_cast<size_t>(st.st_size);
+        if (identity != nullptr) *identity = FileIdentity{st.st_dev, st.st_ino};
+        return fd;
     }
-    bytes.resize(static_cast<size_t>(st.st_size));
+    close(fd);
+    return -1;
+}
+
+bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& error,
+                     FileIdentity* identity) {
+    bytes.clear();
+    size_t size = 0;
+    const int fd = OpenRegularFile(path, error, size, identity);
+    if (fd < 0) return false;
+    bytes.resize(size);
     size_t total = 0;
     while (total < bytes.size()) {
         const ssize_t got = read(fd, &bytes[total], bytes.size() - total);
@@ -67,7 +72,6 @@ bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& e
         bytes.clear();
         return false;
     }
-    if (identity != nullptr) *identity = FileIdentity{st.st_dev, st.st_ino};
     return true;
 }
 

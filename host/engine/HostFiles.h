@@ -18,6 +18,11 @@ struct FileIdentity {
     }
 };
 
+// Opens a regular file (below 2 GiB) for reading without ever blocking: a FIFO, a device or a
+// directory is refused without being read. Returns the descriptor, or -1 with error in words.
+VANTOR_API int OpenRegularFile(const std::string& path, std::string& error, size_t& size,
+                               FileIdentity* identity = nullptr);
+
 // Reads a whole regular file (below 2 GiB). Never blocks: a FIFO, a device or a directory is
 // refused without being read. On failure error says why, in words, and bytes is empty.
 VANTOR_API bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& error,
