@@ -82,11 +82,6 @@ private:
     Oru_InterfaceUnique* registry = nullptr;
 };
 
-std::string DefinitionGroup(uint32_t group, const std::string& channels) {
-    return "VantorGroup 1\nGuid " + FormatGuidText(TestGuid(group)) + "\nChannel Definition\n" +
-           channels;
-}
-
 std::string InterfaceChannel(uint32_t item) {
     return "Channel TestInterface\nitem = " + FormatGuidText(TestGuid(item)) + "\n";
 }
@@ -120,7 +115,7 @@ protected:
 
 TEST_F(RegistryGroups, InterfacesOfALoadedGroupAreInTheRegistryUntilTheGroupGoes) {
     Zem_ChannelGroup* group =
-        Load("Shapes.CGR", DefinitionGroup(1, InterfaceChannel(11) + InterfaceChannel(12)));
+        Load("Shapes.CGR", DefinitionGroupText(1, InterfaceChannel(11) + InterfaceChannel(12)));
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(registry->GetInterfaceCount(), 2);
     EXPECT_EQ(registry->GetInterface(0), dynamic_cast<Interface*>(group->GetChannel(1)));
@@ -137,7 +132,7 @@ TEST_F(RegistryGroups, InterfacesOfALoadedGroupAreInTheRegistryUntilTheGroupGoes
 
 TEST_F(RegistryGroups, AFailedLoadLeavesNoInterfaceRegistered) {
     const std::string path = tree.Write(
-        "Bad.CGR", DefinitionGroup(1, InterfaceChannel(11) + "Channel Probe\nrefuse = no\n"));
+        "Bad.CGR", DefinitionGroupText(1, InterfaceChannel(11) + "Channel Probe\nrefuse = no\n"));
     EXPECT_EQ(engine->LoadChannelGroup(path.c_str(), 0), nullptr);
     EXPECT_EQ(registry->GetInterface(0), nullptr);
     EXPECT_EQ(registry->GetInterface(InterfaceDef{TestGuid(1), TestGuid(11)}), nullptr);
@@ -147,11 +142,11 @@ TEST_F(RegistryGroups, AFailedLoadLeavesNoInterfaceRegistered) {
 
 TEST_F(RegistryGroups, AnInterfaceFromAGroupLoadedDuringTheLoadIsThereForTheNextChannel) {
     const std::string base =
-        tree.Write("Include/Base.CGR", DefinitionGroup(2, InterfaceChannel(21)));
+        tree.Write("Include/Base.CGR", DefinitionGroupText(2, InterfaceChannel(21)));
     Zem_ChannelGroup* group =
         Load("Derived.CGR",
-             DefinitionGroup(1, "Channel Probe\nneed = " + base + "\n" + InterfaceChannel(11) +
-                                    "uses = " + FormatGuidText(TestGuid(21)) + "\n"));
+             DefinitionGroupText(1, "Channel Probe\nneed = " + base + "\n" + InterfaceChannel(11) +
+                                        "uses = " + FormatGuidText(TestGuid(21)) + "\n"));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(registry->GetInterfaceCount(), 2);
     EXPECT_NE(registry->GetInterface(InterfaceDef{{}, TestGuid(21)}), nullptr);

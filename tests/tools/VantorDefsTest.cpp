@@ -68,10 +68,6 @@ protected:
         return run;
     }
 
-    static std::string GroupText(uint32_t group) {
-        return "VantorGroup 1\nGuid " + FormatGuidText(TestGuid(group)) + "\nChannel Definition\n";
-    }
-
     TempTree tree;
     TempTree output;
 };
@@ -82,7 +78,7 @@ TEST_F(VantorDefs, HelpUsageErrorsAndExitCodesFollowTheUsualConventions) {
     for (const char* word : {"show", "stamp", "scan"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
-    const std::string file = tree.Write("a.cgr", GroupText(1));
+    const std::string file = tree.Write("a.cgr", DefinitionGroupText(1));
     const std::vector<std::string> usageErrors[] = {{},
                                                     {"frobnicate"},
                                                     {"show"},
@@ -96,14 +92,14 @@ TEST_F(VantorDefs, HelpUsageErrorsAndExitCodesFollowTheUsualConventions) {
         EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(arguments);
         EXPECT_FALSE(run.err.empty()) << ::testing::PrintToString(arguments);
     }
-    EXPECT_EQ(ReadAll(file), GroupText(1)) << "a refused stamp writes nothing";
+    EXPECT_EQ(ReadAll(file), DefinitionGroupText(1)) << "a refused stamp writes nothing";
 }
 
 TEST_F(VantorDefs, ShowPrintsTheGroupGuidOrSaysThereIsNoTrailer) {
     const std::string stamped = tree.Path("Stamped.CGR");
     std::string error;
-    ASSERT_TRUE(WriteDefinitionGroupFile(stamped, GroupText(3), TestGuid(3), error));
-    const std::string plain = tree.Write("Plain.CGR", GroupText(4));
+    ASSERT_TRUE(WriteDefinitionGroupFile(stamped, DefinitionGroupText(3), TestGuid(3), error));
+    const std::string plain = tree.Write("Plain.CGR", DefinitionGroupText(4));
 
     Outcome run = Start({"show", stamped});
     EXPECT_EQ(run.exitCode, 0);
@@ -114,11 +110,9 @@ TEST_F(VantorDefs, ShowPrintsTheGroupGuidOrSaysThereIsNoTrailer) {
 }
 
 TEST_F(VantorDefs, FilesThatCannotBeReadAreErrorsWithAClearMessage) {
-    const std::string fifo = tree.Path("pipe.cgr");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string directory = tree.MakeDirectory("folder.cgr");
-    const std::string missing = tree.Path("missing.cgr");
-    for (const std::string& path : {fifo, directory, missing}) {
+    const std::vector<std::string> unreadable = tree.UnreadablePaths();
+    const std::string missing = unreadable.back();
+    for (const std::string& path : unreadable) {
         for (const std::vector<std::string>& arguments :
              {std::vector<std::string>{"show", path},
               std::vector<std::string>{"stamp", path, FormatGuidText(TestGuid(1))}}) {
@@ -135,7 +129,7 @@ TEST_F(VantorDefs, FilesThatCannotBeReadAreErrorsWithAClearMessage) {
 }
 
 TEST_F(VantorDefs, AStampedFileLoadsAsItsGroupAndAMismatchedStampIsRefused) {
-    const std::string path = tree.Write("Shapes.CGR", GroupText(5));
+    const std::string path = tree.Write("Shapes.CGR", DefinitionGroupText(5));
     // Either case and no braces are taken; the trailer is appended once, then replaced.
     std::string bare = FormatGuidBare(TestGuid(6));
     for (char& c : bare) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -148,7 +142,7 @@ TEST_F(VantorDefs, AStampedFileLoadsAsItsGroupAndAMismatchedStampIsRefused) {
     run = Start({"stamp", path, FormatGuidText(TestGuid(5))});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("replaced"), std::string::npos) << run.out;
-    EXPECT_EQ(ReadAll(path), GroupText(5) + MakeDefinitionTrailer(TestGuid(5)));
+    EXPECT_EQ(ReadAll(path), DefinitionGroupText(5) + MakeDefinitionTrailer(TestGuid(5)));
     Zem_ChannelGroup* group = engine->LoadChannelGroup(path.c_str(), 0);
     ASSERT_NE(group, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
     EXPECT_TRUE(GuidEquals(group->GetGroupGuid(), TestGuid(5)));
@@ -171,13 +165,16 @@ TEST_F(VantorDefs, ScanKeepsTheEarliestFilePerGuidAndTheFirstMetOnEqualTimes) {
     std::string error;
     // Created first, met late: it wins over the later root file with the same GUID.
     tree.MakeDirectory("sub");
-    ASSERT_TRUE(WriteDefinitionGroupFile(tree.Path("sub/a.Cgr"), GroupText(1), TestGuid(1), error));
+    ASSERT_TRUE(WriteDefinitionGroupFile(tree.Path("sub/a.Cgr"), DefinitionGroupText(1),
+                                         TestGuid(1), error));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    ASSERT_TRUE(WriteDefinitionGroupFile(tree.Path("b.cgr"), GroupText(1), TestGuid(1), error));
-    tree.Write("c.CGR", GroupText(3));
+    ASSERT_TRUE(
+        WriteDefinitionGroupFile(tree.Path("b.cgr"), DefinitionGroupText(1), TestGuid(1), error));
+    tree.Write("c.CGR", DefinitionGroupText(3));
     tree.Write("notes.txt", "not a group file");
     // One file under two names has one creation time: the name met first stays.
-    ASSERT_TRUE(WriteDefinitionGroupFile(tree.Path("x.cgr"), GroupText(2), TestGuid(2), error));
+    ASSERT_TRUE(
+        WriteDefinitionGroupFile(tree.Path("x.cgr"), DefinitionGroupText(2), TestGuid(2), error));
     ASSERT_EQ(link(tree.Path("x.cgr").c_str(), tree.Path("sub/y.cgr").c_str()), 0);
     tree.MakeDirectory("folder.cgr");
     ASSERT_EQ(symlink("..", tree.Path("sub/loop").c_str()), 0);
