@@ -163,7 +163,11 @@ Zem_Channel* StandInEngine::CreateChannelOfType(const GUID& channelType, int, in
     const ChannelFactory factory = entry->factory;
     Zem_Channel* channel = factory();
     if (channel == nullptr) return nullptr;
-    if (hasDescriptor) channel->SetChannelTypeDescriptor(descriptor);
+    // A factory that gave its channel a type of its own keeps it; the others become the type
+    // they were created as.
+    if (hasDescriptor && GuidIsZero(channel->GetChannelType().channelTypeGuid)) {
+        channel->SetChannelTypeDescriptor(descriptor);
+    }
     channel->engine = this;
     return channel;
 }

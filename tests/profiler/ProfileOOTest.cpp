@@ -321,7 +321,6 @@ TEST_F(ProfileOOTest, WithoutATimeSourceFramesChangeNothingAndEveryCallTriesAgai
         StandInEngine::ChannelFactory factory;
     } cases[] = {
         {"the engine gives none", [] { return nullptr; }},
-        {"the engine gives a channel of no type", [] { return new Zem_Channel(); }},
         {"the engine gives a channel of another type",
          [this] {
              auto* other = new TestTimeSource(timeSource);
@@ -354,6 +353,33 @@ TEST_F(ProfileOOTest, WithoutATimeSourceFramesChangeNothingAndEveryCallTriesAgai
         EXPECT_NE(profiler->timeSource, nullptr);
         EXPECT_EQ(Feedback(group, 0).texts.size(), 1u);
     }
+}
+
+// An engine whose time-source type yields a plain channel that carries no type at all.
+class UntypedTimeSourceEngine : public StandInEngine {
+public:
+    Zem_Channel* CreateChannelOfType(const GUID& type, int a, int b) override {
+        if (!GuidEquals(type, kTimeSourceChannelType)) {
+            return StandInEngine::CreateChannelOfType(type, a, b);
+        }
+        ++made;
+        return new Zem_Channel();
+    }
+    int made = 0;
+};
+
+TEST(ProfileOOTimeSource, AChannelOfNoTypeIsDeletedAndNeverCalledThrough) {
+    UntypedTimeSourceEngine engine;
+    engine.SetEcho(false);
+    globalEngine = &engine;
+    {
+        ProfileOO profiler;
+        EXPECT_EQ(profiler.BeginFrame(), 0);
+        profiler.EndFrame();
+        EXPECT_EQ(profiler.timeSource, nullptr);
+        EXPECT_EQ(engine.made, 2) << "every call tries again";
+    }
+    globalEngine = nullptr;
 }
 
 TEST(ReportLine, APieceThatDoesNotFitIsCutAt198AndLaterPiecesAddNothing) {
