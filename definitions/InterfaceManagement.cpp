@@ -50,6 +50,12 @@ bool WouldReplaceAnotherGroup(const char* targetDirectory, const char* name,
     return GuidIsZero(incoming) || !GuidEquals(incoming, present);
 }
 
+// The directory of the project group file (or, without a project, of the loading group).
+void ProjectDirectoryOf(PathText& directory, const char* projectPath) {
+    CopyPathText(directory, projectPath);
+    CutBackToDirectory(directory);
+}
+
 }  // namespace
 
 InterfaceManagement::InterfaceManagement()
@@ -134,9 +140,16 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
         }
     }
 
+    // The copy goes to the Include directory beside currentProjectPath and is then found by
+    // rescanning the project tree. Should that directory not be the project scan's root (a first
+    // loading-group path too short to scan, a later one scanned), the copy would land outside the
+    // tree and never be found: the project directory then counts as unusable too.
+    PathText projectDirectory;
+    ProjectDirectoryOf(projectDirectory, currentProjectPath);
+    const char* root = projectScan.GetRootDirectory();
     const bool noProjectDirectory =
-        std::strlen(projectScan.GetRootDirectory()) <
-        static_cast<std::size_t>(InterfaceGroupScan::kMinimumRootLength);
+        std::strlen(root) < static_cast<std::size_t>(InterfaceGroupScan::kMinimumRootLength) ||
+        std::strcmp(projectDirectory, root) != 0;
     const GroupFileEntry* found = includeScan.FindEntry(wanted);
     if (found == nullptr) return;
     if (noProjectDirectory) {
@@ -154,11 +167,9 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
 
 void InterfaceManagement::CopyToProjectInclude(const char* sourcePath) {
     if (sourcePath == nullptr) return;
-    PathText targetDirectory;
-    CopyPathText(targetDirectory, currentProjectPath);
-    CutBackToDirectory(targetDirectory);
     PathText projectDirectory;
-    CopyPathText(projectDirectory, targetDirectory);
+    ProjectDirectoryOf(projectDirectory, currentProjectPath);
+    PathText targetDirectory;
     if (!ComposePath(targetDirectory,
                      {projectDirectory, kPathSeparatorText, kIncludeFolder, kPathSeparatorText})) {
         return;

@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cctype>
 
 #include "definitions/DefinitionTrailer.h"
 #include "definitions/GroupFileEntry.h"
@@ -55,8 +55,7 @@ std::string TempTree::Path(const std::vector<std::string>& parts) const {
     return path;
 }
 
-std::string TempTree::Write(const std::vector<std::string>& parts,
-                            const std::string& bytes) const {
+std::string TempTree::Write(const std::vector<std::string>& parts, const std::string& bytes) const {
     return WriteAt(Path(parts), bytes);
 }
 

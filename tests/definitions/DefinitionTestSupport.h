@@ -49,10 +49,10 @@ bool Exists(const std::string& path);
 
 // What the test listers did and what a test asks them to add to each listing.
 struct ListerScript {
-    std::vector<std::string> patternsRead;     // search patterns, in the order they were read
-    std::vector<std::string> extraFileNames;   // listed after the real files of every directory
-    bool nullDirectoryName = false;            // a null subdirectory name before the real ones
-    int alive = 0;                             // listers not yet deleted
+    std::vector<std::string> patternsRead;    // search patterns, in the order they were read
+    std::vector<std::string> extraFileNames;  // listed after the real files of every directory
+    bool nullDirectoryName = false;           // a null subdirectory name before the real ones
+    int alive = 0;                            // listers not yet deleted
 };
 
 // Lists one directory with opendir/readdir, names sorted so a walk's order is known: the files

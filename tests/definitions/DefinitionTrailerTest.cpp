@@ -50,12 +50,10 @@ TEST_F(DefinitionTrailer, FileEndingsAreAcceptedExactlyByTheMarkerRule) {
         {"a zero byte before the marker", kZero + kMarker + GuidBytes(g), false},
         {"the marker one byte in", "X" + kMarker + GuidBytes(g), true},
         {"a nonzero byte 36", kMarker + "Q" + GuidBytes(g), true},
-        {"the marker with a zero inside it", kMarker.substr(0, 10) + kZero + kMarker.substr(11) +
-                                                 kZero + GuidBytes(g),
-         false},
+        {"the marker with a zero inside it",
+         kMarker.substr(0, 10) + kZero + kMarker.substr(11) + kZero + GuidBytes(g), false},
         {"a lower-case marker", Lower(kMarker) + kZero + GuidBytes(g), false},
-        {"the marker only before the last 53 bytes", TrailerBytes(g) + std::string(53, 'x'),
-         false},
+        {"the marker only before the last 53 bytes", TrailerBytes(g) + std::string(53, 'x'), false},
         {"an empty file", "", false},
     };
     for (size_t i = 0; i < cases.size(); ++i) {

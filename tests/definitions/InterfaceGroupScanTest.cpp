@@ -169,8 +169,8 @@ TEST_F(GroupScan, PathsThatWouldNotFitArePassedOverNeverCutAndTheRestIsScanned) 
     ASSERT_EQ(base.size(), 200u);
     const std::string sep = kPathSeparatorText;
     auto name = [](char c, size_t length) { return std::string(length - 4, c) + ".CGR"; };
-    const std::string fits = TempTree::WriteAt(base + sep + name('a', 57),
-                                               DefinitionFileBytes(TestGuid(1)));
+    const std::string fits =
+        TempTree::WriteAt(base + sep + name('a', 57), DefinitionFileBytes(TestGuid(1)));
     const std::string tooLong = base + sep + name('b', 58);
     ASSERT_EQ(fits.size(), 258u);
     TempTree::WriteAt(tooLong, DefinitionFileBytes(TestGuid(2)));
@@ -181,8 +181,8 @@ TEST_F(GroupScan, PathsThatWouldNotFitArePassedOverNeverCutAndTheRestIsScanned) 
                       DefinitionFileBytes(TestGuid(4)));
     TempTree::WriteAt(base + sep + std::string(60, 'e') + sep + "y.CGR",
                       DefinitionFileBytes(TestGuid(5)));
-    const std::string after = TempTree::WriteAt(base + sep + "zz" + sep + "z.CGR",
-                                                DefinitionFileBytes(TestGuid(6)));
+    const std::string after =
+        TempTree::WriteAt(base + sep + "zz" + sep + "z.CGR", DefinitionFileBytes(TestGuid(6)));
     ASSERT_TRUE(ScanProject());
     EXPECT_EQ(Listed(), (Paths{fits, after}));
     for (const std::string& pattern : manager.script.patternsRead) {
@@ -193,9 +193,8 @@ TEST_F(GroupScan, PathsThatWouldNotFitArePassedOverNeverCutAndTheRestIsScanned) 
 
 TEST_F(GroupScan, WithoutADirectoryListerNothingIsScanned) {
     Definition({"a.CGR"}, 1);
-    const std::string module =
-        JoinPath({engine->GetApplicationPath(), "channels", "Directory"}) +
-        kDynamicLibraryExtension;
+    const std::string module = JoinPath({engine->GetApplicationPath(), "channels", "Directory"}) +
+                               kDynamicLibraryExtension;
     for (TestChannelManager::Mode mode :
          {TestChannelManager::Mode::Missing, TestChannelManager::Mode::WrongType}) {
         manager.mode = mode;
