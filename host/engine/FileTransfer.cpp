@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "vantor/Platform.h"
 
@@ -34,11 +36,48 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
+// Longest file name most file systems take; the temporary name is kept within it.
+constexpr size_t kMaxNameLength = 255;
+
+// Creates a new file beside target, named "." + target's name + ".part-" + a unique tail, and
+// returns its descriptor (or -1, errno set) and its path. O_EXCL with mode 0666 lets the umask
+// decide the permissions, as for any newly created file.
+int CreateTemporaryBeside(const char* target, std::string& temporary) {
+    const char* slash = std::strrchr(target, kPathSeparator);
+    const std::string directory = slash ? std::string(target, slash + 1) : std::string();
+    std::string name = slash ? slash + 1 : target;
+    static unsigned counter = 0;
+    const size_t tailRoom = 1 + 6 + 2 * 8 + 1;  // ".", ".part-", two hex words, "-"
+    if (name.size() + tailRoom > kMaxNameLength) name.resize(kMaxNameLength - tailRoom);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+        char tail[2 * 8 + 2];
+        std::snprintf(tail, sizeof tail, "%08x-%08x", static_cast<unsigned>(getpid()),
+                      static_cast<unsigned>(ticks) ^ (++counter * 0x9E3779B9u));
+        temporary = directory + "." + name + ".part-" + tail;
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Makes a rename in the target's directory durable; a failure here loses nothing already renamed.
+void SyncDirectoryOf(const char* target) {
+    const char* slash = std::strrchr(target, kPathSeparator);
+    const std::string directory =
+        slash ? std::string(target, slash == target ? 1 : slash - target) : std::string(".");
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 }  // namespace
 
 // ---- ZemFileLoader ----
 
-ZemFileLoader::ZemFileLoader() : buffer(nullptr), bufferSize(0), readPosition(0), ownsBuffer(false) {}
+ZemFileLoader::ZemFileLoader()
+    : buffer(nullptr), bufferSize(0), readPosition(0), ownsBuffer(false) {}
 
 ZemFileLoader::~ZemFileLoader() { Reset(); }
 
@@ -94,7 +133,7 @@ void ZemFileLoader::SetBuffer(void* data, int size, bool takeOwnership) {
 }
 
 bool ZemFileLoader::ReadData(void* out, int size) {
-    if (size < 0 || size > bufferSize - readPosition) return false;
+    if (size < 0 || size > bufferSize - readPosition || (out == nullptr && size > 0)) return false;
     if (size > 0) std::memcpy(out, buffer + readPosition, static_cast<size_t>(size));
     readPosition += size;
     return true;
@@ -138,6 +177,7 @@ ZemFileSaver::~ZemFileSaver() {
 }
 
 void ZemFileSaver::AbandonFile() {
+    const int savedErrno = errno;  // callers report why the save failed, not the clean-up
     if (fileDescriptor >= 0) close(fileDescriptor);
     if (temporaryPath != nullptr) unlink(temporaryPath);
     fileDescriptor = -1;
@@ -145,37 +185,42 @@ void ZemFileSaver::AbandonFile() {
     std::free(temporaryPath);
     targetPath = nullptr;
     temporaryPath = nullptr;
+    errno = savedErrno;
 }
 
 bool ZemFileSaver::OpenSaveFile(const char* path, bool /*flag*/) {
     AbandonFile();
     toMemory = false;
     failed = false;
-    if (path == nullptr || *path == '\0') return false;
+    if (path == nullptr || *path == '\0') {
+        errno = EINVAL;
+        return false;
+    }
     // The temporary file lies beside the target, so the final rename stays on one file system.
-    static const char kSuffix[] = ".partXXXXXX";
-    const size_t length = std::strlen(path);
-    temporaryPath = static_cast<char*>(std::malloc(length + sizeof kSuffix));
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(path, temporary);
+    if (fd < 0) return false;
+    fileDescriptor = fd;
+    temporaryPath = DuplicateText(temporary.c_str());
     targetPath = DuplicateText(path);
     if (temporaryPath == nullptr || targetPath == nullptr) {
+        if (temporaryPath == nullptr) unlink(temporary.c_str());
         AbandonFile();
+        errno = ENOMEM;
         return false;
     }
-    std::memcpy(temporaryPath, path, length);
-    std::memcpy(temporaryPath + length, kSuffix, sizeof kSuffix);
-    fileDescriptor = mkostemp(temporaryPath, O_CLOEXEC);
-    if (fileDescriptor < 0) {
-        std::free(temporaryPath);
-        temporaryPath = nullptr;
-        AbandonFile();
-        return false;
-    }
-    fchmod(fileDescriptor, 0644);
+    // A replaced file keeps its permissions.
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fileDescriptor, st.st_mode & 07777);
     return true;
 }
 
 bool ZemFileSaver::SaveDataToFile(const void* data, int size) {
-    if (size < 0 || (size > 0 && data == nullptr)) return false;
+    if (size < 0 || (size > 0 && data == nullptr)) {
+        // Bytes a file save was meant to hold are missing: the file must not replace its target.
+        failed = failed || (!toMemory && fileDescriptor >= 0);
+        return false;
+    }
     if (toMemory) {
         if (size > 0x7FFFFFFF - memorySize) return false;
         if (memorySize + size > memoryCapacity) {
@@ -183,7 +228,8 @@ bool ZemFileSaver::SaveDataToFile(const void* data, int size) {
             while (capacity < memorySize + size) {
                 capacity = capacity > 0x3FFFFFFF ? 0x7FFFFFFF : capacity * 2;
             }
-            uint8_t* grown = static_cast<uint8_t*>(std::realloc(memory, static_cast<size_t>(capacity)));
+            uint8_t* grown =
+                static_cast<uint8_t*>(std::realloc(memory, static_cast<size_t>(capacity)));
             if (grown == nullptr) return false;
             memory = grown;
             memoryCapacity = capacity;
@@ -209,6 +255,7 @@ bool ZemFileSaver::CloseSaveFile() {
     if (ok) {
         std::free(temporaryPath);
         temporaryPath = nullptr;
+        SyncDirectoryOf(targetPath);
     }
     AbandonFile();  // removes the temporary file when anything failed
     return ok;
@@ -232,8 +279,7 @@ bool ZemFileSaver::SaveText(const char* text) {
     if (text == nullptr) text = "";
     const size_t length = std::strlen(text);
     if (length > 0x7FFFFFF0u) return false;
-    return SaveInt(static_cast<int32_t>(length)) &&
-           SaveDataToFile(text, static_cast<int>(length));
+    return SaveInt(static_cast<int32_t>(length)) && SaveDataToFile(text, static_cast<int>(length));
 }
 
 // ---- Zem_String ----

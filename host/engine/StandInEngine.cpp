@@ -2,9 +2,14 @@
 #include "StandInEngine.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#include "StandInBuiltInChannels.h"
 
 // ---- StandInChannelGroup ----
 
@@ -19,12 +24,14 @@ StandInChannelGroup::~StandInChannelGroup() {
 const char* StandInChannelGroup::GetFileName() { return hasFileName ? fileName.c_str() : nullptr; }
 
 Zem_Channel* StandInChannelGroup::GetChannel(int index) {
-    return (index >= 0 && index < GetChannelCount()) ? channels[static_cast<size_t>(index)] : nullptr;
+    return (index >= 0 && index < GetChannelCount()) ? channels[static_cast<size_t>(index)]
+                                                     : nullptr;
 }
 
 Zem_Channel* StandInChannelGroup::GetTypedChannel(int index) {
-    return (index >= 0 && index < GetTypedChannelCount()) ? typedChannels[static_cast<size_t>(index)]
-                                                          : nullptr;
+    return (index >= 0 && index < GetTypedChannelCount())
+               ? typedChannels[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 Zem_Channel* StandInChannelGroup::FindTypedChannel(const GUID* channelType) {
@@ -53,9 +60,14 @@ void StandInChannelManager::UnloadModules() {
 
 const StandInChannelManager::Module* StandInChannelManager::LoadModule(const char* path) {
     if (path == nullptr) return nullptr;
-    auto found = modules.find(path);
+    // dlopen would block on a FIFO and run whatever a device yields; only regular files load.
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    char canonical[PATH_MAX];
+    if (realpath(path, canonical) == nullptr) return nullptr;
+    auto found = modules.find(canonical);
     if (found != modules.end()) return &found->second;
-    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(canonical, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return nullptr;
     Module module{handle, reinterpret_cast<const ChannelType* (*)()>(dlsym(handle, "GetType")),
                   reinterpret_cast<Zem_Channel* (*)()>(dlsym(handle, "InitDLL"))};
@@ -63,36 +75,42 @@ const StandInChannelManager::Module* StandInChannelManager::LoadModule(const cha
         dlclose(handle);
         return nullptr;
     }
-    return &modules.emplace(path, module).first->second;
+    return &modules.emplace(canonical, module).first->second;
+}
+
+Zem_Channel* StandInChannelManager::CreateChannel(const Module& module) {
+    Zem_Channel* channel = module.initDll();
+    if (channel == nullptr) return nullptr;
+    channel->engine = &engine;
+    if (const ChannelType* type = module.getType()) channel->SetChannelTypeDescriptor(*type);
+    return channel;
 }
 
 Zem_Channel* StandInChannelManager::CreateChannelFromModule(const char* path) {
     const Module* module = LoadModule(path);
-    if (module == nullptr) return nullptr;
-    Zem_Channel* channel = module->initDll();
-    if (channel == nullptr) return nullptr;
-    channel->engine = &engine;
-    if (const ChannelType* type = module->getType()) channel->SetChannelTypeDescriptor(*type);
-    return channel;
+    return module != nullptr ? CreateChannel(*module) : nullptr;
 }
 
 // ---- StandInEngine ----
 
-StandInEngine::StandInEngine() : manager(*this) { channelManager = &manager; }
+StandInEngine::StandInEngine() : manager(*this) {
+    channelManager = &manager;
+    RegisterChannelType(TimeSourceChannelType(), [] { return new StandInTimeSource(); });
+    RegisterChannelType(DefinitionChannelType(), [] { return new StandInDefinitionChannel(); });
+}
 
 StandInEngine::~StandInEngine() {
+    // Groups first, while the registry their channels leave is still there; modules last, when
+    // no channel of theirs is left.
     for (int i = GetChannelGroupCount() - 1; i >= 0; --i) RemoveChannelGroup(i);
+    EndRegistryChannel();
     manager.UnloadModules();
     if (globalEngine == this) globalEngine = nullptr;
 }
 
 Zem_ChannelGroup* StandInEngine::GetChannelGroup(int index) {
-    return (index >= 0 && index < GetChannelGroupCount()) ? groups[static_cast<size_t>(index)] : nullptr;
-}
-
-Zem_ChannelGroup* StandInEngine::LoadChannelGroup(const char* path, int /*flags*/) {
-    messageSinkC("Group file loading is not available in this engine build:", path);
-    return nullptr;
+    return (index >= 0 && index < GetChannelGroupCount()) ? groups[static_cast<size_t>(index)]
+                                                          : nullptr;
 }
 
 void StandInEngine::AddEventListener(Zem_Channel* channel, int event) {
@@ -137,13 +155,17 @@ int StandInEngine::GetListenerCount(int event) const {
 }
 
 Zem_Channel* StandInEngine::CreateChannelOfType(const GUID& channelType, int, int) {
-    for (auto& entry : channelTypes) {
-        if (!GuidEquals(entry.first, channelType)) continue;
-        Zem_Channel* channel = entry.second();
-        if (channel != nullptr) channel->engine = this;
-        return channel;
-    }
-    return nullptr;
+    const ChannelTypeEntry* entry = FindType(channelType);
+    if (entry == nullptr || !entry->factory) return nullptr;
+    // The factory may register types itself; copy what is needed before the table can move.
+    const bool hasDescriptor = entry->hasDescriptor;
+    const ChannelType descriptor = entry->descriptor;
+    const ChannelFactory factory = entry->factory;
+    Zem_Channel* channel = factory();
+    if (channel == nullptr) return nullptr;
+    if (hasDescriptor) channel->SetChannelTypeDescriptor(descriptor);
+    channel->engine = this;
+    return channel;
 }
 
 void StandInEngine::SetApplicationPath(const char* path) {
@@ -164,6 +186,12 @@ int StandInEngine::AddChannelGroup(Zem_ChannelGroup* group) {
     return GetChannelGroupCount() - 1;
 }
 
+int StandInEngine::FindChannelGroupIndex(const Zem_ChannelGroup* group) const {
+    if (group == nullptr) return -1;
+    auto found = std::find(groups.begin(), groups.end(), group);
+    return found == groups.end() ? -1 : static_cast<int>(found - groups.begin());
+}
+
 void StandInEngine::RemoveChannelGroup(int index) {
     Zem_ChannelGroup* group = GetChannelGroup(index);
     if (group == nullptr) return;
@@ -171,14 +199,102 @@ void StandInEngine::RemoveChannelGroup(int index) {
     delete group;
 }
 
+StandInEngine::ChannelTypeEntry* StandInEngine::FindType(const GUID& channelType) {
+    for (ChannelTypeEntry& entry : channelTypes) {
+        if (GuidEquals(entry.guid, channelType)) return &entry;
+    }
+    return nullptr;
+}
+
+const StandInEngine::ChannelTypeEntry* StandInEngine::FindType(const GUID& channelType) const {
+    return const_cast<StandInEngine*>(this)->FindType(channelType);
+}
+
+void StandInEngine::RegisterChannelType(const ChannelType& type, ChannelFactory factory) {
+    ChannelTypeEntry entry{
+        type.channelTypeGuid,
+        std::string(type.channelName, strnlen(type.channelName, sizeof type.channelName)), true,
+        type, std::move(factory)};
+    if (ChannelTypeEntry* existing = FindType(type.channelTypeGuid)) {
+        *existing = std::move(entry);
+    } else {
+        channelTypes.push_back(std::move(entry));
+    }
+}
+
 void StandInEngine::RegisterChannelType(const GUID& channelType, ChannelFactory factory) {
-    for (auto& entry : channelTypes) {
-        if (GuidEquals(entry.first, channelType)) {
-            entry.second = std::move(factory);
-            return;
+    if (ChannelTypeEntry* existing = FindType(channelType)) {
+        existing->factory = std::move(factory);
+        return;
+    }
+    channelTypes.push_back(
+        ChannelTypeEntry{channelType, "", false, ChannelType(), std::move(factory)});
+}
+
+bool StandInEngine::FindChannelTypeByName(const std::string& name, GUID& channelType) const {
+    if (name.empty()) return false;
+    for (const ChannelTypeEntry& entry : channelTypes) {
+        if (entry.name == name) {
+            channelType = entry.guid;
+            return true;
         }
     }
-    channelTypes.emplace_back(channelType, std::move(factory));
+    return false;
+}
+
+bool StandInEngine::IsChannelTypeRegistered(const GUID& channelType) const {
+    return FindType(channelType) != nullptr;
+}
+
+int StandInEngine::LoadChannelModules() {
+    const std::string directory = JoinPath(applicationPath, "channels");
+    DirectoryListing listing;
+    std::string error;
+    if (!ListDirectory(directory, kDynamicLibraryExtension + 1, listing, error)) {
+        messageSinkC(("Channel modules cannot be listed: " + directory + ": " + error).c_str());
+        return 0;
+    }
+    int registered = 0;
+    for (const std::string& name : listing.files) {
+        const std::string path = JoinPath(directory, name);
+        const StandInChannelManager::Module* module = manager.LoadModule(path.c_str());
+        const ChannelType* type = module != nullptr ? module->getType() : nullptr;
+        if (type == nullptr || GuidIsZero(type->channelTypeGuid)) {
+            messageSinkC(("Not a channel module, skipped: " + path).c_str());
+            continue;
+        }
+        // The module is looked up again at each creation, so the factory survives UnloadModules.
+        RegisterChannelType(*type, [this, path]() -> Zem_Channel* {
+            const StandInChannelManager::Module* loaded = manager.LoadModule(path.c_str());
+            return loaded != nullptr ? manager.CreateChannel(*loaded) : nullptr;
+        });
+        ++registered;
+    }
+    return registered;
+}
+
+Zem_Channel* StandInEngine::CreateRegistryChannel() {
+    if (ownedRegistry != nullptr) return ownedRegistry;
+    const std::string path = JoinPath(JoinPath(applicationPath, "channels"),
+                                      std::string(kRegistryModuleName) + kDynamicLibraryExtension);
+    Zem_Channel* channel = manager.CreateChannelFromModule(path.c_str());
+    if (channel == nullptr) {
+        messageSinkC(("The InterfaceUnique module cannot be loaded: " + path).c_str());
+        return nullptr;
+    }
+    channel->engine = this;
+    channel->OneTimeInitialize();
+    ownedRegistry = channel;
+    SetRegistryChannel(channel);
+    return channel;
+}
+
+void StandInEngine::EndRegistryChannel() {
+    Zem_Channel* channel = ownedRegistry;
+    if (channel == nullptr) return;
+    ownedRegistry = nullptr;
+    if (registryChannel == channel) registryChannel = nullptr;
+    delete channel;
 }
 
 void StandInEngine::SetEcho(bool on) {

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "HostFiles.h"
 #include "vantor/Vantor.h"
+
+struct ParsedChannel;
+
+// File name (without extension) of the InterfaceUnique module in <application>/channels/.
+inline constexpr char kRegistryModuleName[] = "060BCDDB-FC6B-4360-9E37-A7B42C6C4D23";
 
 // A loaded channel group. Owns its channels and deletes them with itself.
 class VANTOR_API StandInChannelGroup : public Zem_ChannelGroup {
@@ -55,58 +61,109 @@ public:
         const ChannelType* (*getType)();
         Zem_Channel* (*initDll)();
     };
-    // Loads (once per path) a channel module; null when it is missing or not a channel module.
+    // Loads a channel module, once per file however the path spells it; null when the path is
+    // not a regular file or the file is not a channel module (no GetType or InitDLL).
     const Module* LoadModule(const char* path);
+    // A new channel of the module's type: InitDLL, then the module's descriptor and this engine.
+    Zem_Channel* CreateChannel(const Module& module);
 
 private:
     StandInEngine& engine;
     int projectGroupIndex = -1;
-    std::map<std::string, Module> modules;
+    std::map<std::string, Module> modules;  // by canonical path
 };
 
 class VANTOR_API StandInEngine : public EngineInterface {
 public:
     using ChannelFactory = std::function<Zem_Channel*()>;
 
+    // Registers the built-in types TimeSource and Definition.
     StandInEngine();
-    // Deletes every group (and so its channels) and then unloads the modules.
+    // Deletes every group (its channels leave the registry as they go), then the registry channel
+    // that CreateRegistryChannel made, then unloads the modules.
     ~StandInEngine() override;
 
     // ---- The engine contract ----
     const char* GetApplicationPath() override { return applicationPath.c_str(); }
     int GetChannelGroupCount() override { return static_cast<int>(groups.size()); }
     Zem_ChannelGroup* GetChannelGroup(int index) override;
+    // Loads a group file (docs/GROUP_FILES.md); flags are reserved (0). The group enters the
+    // table as soon as its header is read, so channels that ask for further groups while it loads
+    // see it loaded. On any error the group and its channels are deleted, its slot freed, one
+    // message naming the file and line goes to messageSinkC, and the result is null. A file
+    // already being loaded further up the call stack is refused the same way.
     Zem_ChannelGroup* LoadChannelGroup(const char* path, int flags) override;
     void AddEventListener(Zem_Channel* channel, int event) override;
     void RemoveEventListener(Zem_Channel* channel, int event) override;
-    Zem_Channel* CreateChannelOfType(const GUID& channelType, int reserved1, int reserved2) override;
+    Zem_Channel* CreateChannelOfType(const GUID& channelType, int reserved1,
+                                     int reserved2) override;
 
     // ---- Host side ----
     // The application directory; a trailing separator is dropped.
     void SetApplicationPath(const char* path);
     // Takes the group over and returns its slot (free slots are reused).
     int AddChannelGroup(Zem_ChannelGroup* group);
+    // The slot holding group, or -1.
+    int FindChannelGroupIndex(const Zem_ChannelGroup* group) const;
     // Deletes the group in that slot and frees the slot.
     void RemoveChannelGroup(int index);
     // Calls DoEvent on every channel subscribed to event, in subscription order. Channels may
     // subscribe and unsubscribe while it runs.
     void SendEvent(int event, uint64_t argument);
     int GetListenerCount(int event) const;
-    // Channel types the engine can create by GUID.
+    // A channel type known by its descriptor's channelName and channelTypeGuid. Every channel
+    // CreateChannelOfType makes of it is given the descriptor and this engine. Registering a
+    // GUID again replaces the earlier registration.
+    void RegisterChannelType(const ChannelType& type, ChannelFactory factory);
+    // Replaces the factory of the type with that GUID, keeping its name and descriptor (so a test
+    // can install its own time source); registers a type without name or descriptor otherwise.
     void RegisterChannelType(const GUID& channelType, ChannelFactory factory);
+    // The GUID of the first type registered under name (case-sensitive); false when none is.
+    bool FindChannelTypeByName(const std::string& name, GUID& channelType) const;
+    bool IsChannelTypeRegistered(const GUID& channelType) const;
+    // Loads every channel module in <application>/channels/ (files ending in
+    // kDynamicLibraryExtension, in name order) and registers its type by its descriptor. Files
+    // that are not channel modules are skipped with a message to messageSinkC. Returns the
+    // number of types registered.
+    int LoadChannelModules();
     void SetEcho(bool on);
     // The one InterfaceUnique registry channel of this engine, which the object model calls.
-    // Not owned: the host program or the test that created it deletes it.
+    // A channel set here is not owned: whoever created it deletes it.
     void SetRegistryChannel(Zem_Channel* channel) { registryChannel = channel; }
     Zem_Channel* GetRegistryChannel() const { return registryChannel; }
+    // Creates the registry channel from <application>/channels/<kRegistryModuleName><extension>
+    // (engine set, OneTimeInitialize, SetRegistryChannel) and owns it; a second call returns the
+    // same channel. Null, with a message to messageSinkC, when the module cannot be loaded.
+    Zem_Channel* CreateRegistryChannel();
+    // Deletes the registry channel CreateRegistryChannel made (and clears GetRegistryChannel when
+    // it is that one). Channels that registered with it must be gone first.
+    void EndRegistryChannel();
 
     StandInChannelManager manager;
 
 private:
+    struct ChannelTypeEntry {
+        GUID guid;
+        std::string name;  // empty: reachable by GUID only
+        bool hasDescriptor;
+        ChannelType descriptor;
+        ChannelFactory factory;
+    };
+    ChannelTypeEntry* FindType(const GUID& channelType);
+    const ChannelTypeEntry* FindType(const GUID& channelType) const;
+
+    // Group loading (GroupLoader.cpp).
+    Zem_ChannelGroup* FailLoad(const std::string& path, int line, const std::string& message);
+    bool AddConfiguredChannel(StandInChannelGroup& group, const ParsedChannel& parsed,
+                              const GUID& type, std::string& failure, int& line);
+    void DiscardGroup(const Zem_ChannelGroup* group);
+
     std::string applicationPath;
     Zem_Channel* registryChannel = nullptr;
+    Zem_Channel* ownedRegistry = nullptr;
     std::vector<Zem_ChannelGroup*> groups;
     std::map<int, std::vector<Zem_Channel*>> listeners;
     int dispatchDepth = 0;
-    std::vector<std::pair<GUID, ChannelFactory>> channelTypes;
+    std::vector<ChannelTypeEntry> channelTypes;
+    std::vector<FileIdentity> loadingFiles;  // files being loaded, outermost first
 };

@@ -1,0 +1,99 @@
+// DefinitionTrailer.cpp - Recognising, building and stamping definition trailers.
+#include "DefinitionTrailer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "HostFiles.h"
+
+namespace {
+
+constexpr size_t kGuidOffset = kDefinitionTrailerSize - sizeof(GUID);
+
+GUID GuidFromBytes(const unsigned char* b) {
+    GUID guid{};
+    guid.Data1 = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    guid.Data2 = static_cast<uint16_t>(b[4] | b[5] << 8);
+    guid.Data3 = static_cast<uint16_t>(b[6] | b[7] << 8);
+    std::memcpy(guid.Data4, b + 8, 8);
+    return guid;
+}
+
+void GuidToBytes(const GUID& guid, unsigned char* b) {
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(guid.Data1 >> (8 * i));
+    for (int i = 0; i < 2; ++i) b[4 + i] = static_cast<unsigned char>(guid.Data2 >> (8 * i));
+    for (int i = 0; i < 2; ++i) b[6 + i] = static_cast<unsigned char>(guid.Data3 >> (8 * i));
+    std::memcpy(b + 8, guid.Data4, 8);
+}
+
+}  // namespace
+
+bool FindDefinitionTrailer(const void* data, size_t size, GUID& groupGuid) {
+    if (data == nullptr || size < kDefinitionTrailerSize) return false;
+    const auto* trailer = static_cast<const unsigned char*>(data) + (size - kDefinitionTrailerSize);
+    // The marker must lie wholly before the first zero byte of the trailer.
+    const void* zero = std::memchr(trailer, 0, kDefinitionTrailerSize);
+    const size_t searched =
+        zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - trailer)
+             : kDefinitionTrailerSize;
+    for (size_t at = 0; at + kDefinitionMarkerLength <= searched; ++at) {
+        if (std::memcmp(trailer + at, kDefinitionMarker, kDefinitionMarkerLength) == 0) {
+            groupGuid = GuidFromBytes(trailer + kGuidOffset);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadFileDefinitionTrailer(const std::string& path, bool& hasTrailer, GUID& groupGuid,
+                               std::string& error) {
+    hasTrailer = false;
+    size_t size = 0;
+    const int fd = OpenRegularFile(path, error, size);
+    if (fd < 0) return false;
+    unsigned char tail[kDefinitionTrailerSize];
+    size_t got = 0;
+    int failure = 0;
+    const size_t wanted = size < sizeof tail ? size : sizeof tail;
+    while (got < wanted) {
+        const ssize_t n =
+            pread(fd, tail + got, wanted - got, static_cast<off_t>(size - wanted + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failure = errno;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got != wanted) {
+        error = failure != 0 ? std::strerror(failure) : "changed while it was read";
+        return false;
+    }
+    hasTrailer = FindDefinitionTrailer(tail, got, groupGuid);
+    return true;
+}
+
+std::string MakeDefinitionTrailer(const GUID& groupGuid) {
+    std::string trailer(kDefinitionTrailerSize, '\0');
+    std::memcpy(&trailer[0], kDefinitionMarker, kDefinitionMarkerLength);
+    GuidToBytes(groupGuid, reinterpret_cast<unsigned char*>(&trailer[kGuidOffset]));
+    return trailer;
+}
+
+bool WriteDefinitionGroupFile(const std::string& path, const std::string& text,
+                              const GUID& groupGuid, std::string& error) {
+    return WriteFileReplacing(path, text + MakeDefinitionTrailer(groupGuid), error);
+}
+
+bool StampDefinitionFile(const std::string& path, const GUID& groupGuid, std::string& error,
+                         bool* replaced) {
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes, error)) return false;
+    GUID old{};
+    const bool hadTrailer = FindDefinitionTrailer(bytes.data(), bytes.size(), old);
+    if (hadTrailer) bytes.resize(bytes.size() - kDefinitionTrailerSize);
+    if (replaced != nullptr) *replaced = hadTrailer;
+    return WriteFileReplacing(path, bytes + MakeDefinitionTrailer(groupGuid), error);
+}

@@ -1,0 +1,42 @@
+// DefinitionTrailer.h - The 53-byte trailer that makes a group file a definition group file, as
+// the stand-in host reads and writes it (group loader and vantor-defs alike).
+//
+// Layout, at the very end of the file: the 36-character marker text, one byte (a zero when
+// written here), then the group GUID's 16 bytes in memory layout (32-bit, 16-bit and 16-bit parts
+// little-endian, then 8 bytes in order).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "vantor/Export.h"
+#include "vantor/Guid.h"
+
+inline constexpr size_t kDefinitionTrailerSize = 53;
+inline constexpr size_t kDefinitionMarkerLength = 36;
+// The definition channel type's GUID in text form, without braces, upper case.
+inline constexpr char kDefinitionMarker[] = "7E93C628-1E42-44C7-B242-3565000C61D5";
+
+// The trailer ending the size bytes at data, if any. It is accepted when all 53 bytes are there
+// and the marker text occurs within them before their first zero byte; the GUID is always the
+// last 16 bytes, wherever the marker was found.
+VANTOR_API bool FindDefinitionTrailer(const void* data, size_t size, GUID& groupGuid);
+
+// Reads only the end of the regular file at path. False, with error in words, when the file
+// cannot be read; otherwise hasTrailer tells whether it ends in an accepted trailer, and then
+// groupGuid is its GUID.
+VANTOR_API bool ReadFileDefinitionTrailer(const std::string& path, bool& hasTrailer,
+                                          GUID& groupGuid, std::string& error);
+
+// The 53 trailer bytes that carry groupGuid.
+VANTOR_API std::string MakeDefinitionTrailer(const GUID& groupGuid);
+
+// Writes text followed by the trailer of groupGuid to path, replacing the file whole.
+VANTOR_API bool WriteDefinitionGroupFile(const std::string& path, const std::string& text,
+                                         const GUID& groupGuid, std::string& error);
+
+// Gives the file at path the trailer of groupGuid: an accepted trailer is replaced, otherwise
+// one is appended. The file is replaced whole, never left half-written. replaced (optional)
+// tells whether a trailer was there before.
+VANTOR_API bool StampDefinitionFile(const std::string& path, const GUID& groupGuid,
+                                    std::string& error, bool* replaced = nullptr);

@@ -1,0 +1,201 @@
+// GroupFileParser.cpp - Line-by-line reading of group files.
+#include "GroupFileParser.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "DefinitionTrailer.h"
+#include "GuidText.h"
+#include "vantor/Channel.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsKeyCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '-';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A piece of a line for a message: quoted, and cut when long.
+std::string Quote(std::string_view text) {
+    constexpr size_t kShown = 80;
+    if (text.size() <= kShown) return "'" + std::string(text) + "'";
+    return "'" + std::string(text.substr(0, kShown)) + "...'";
+}
+
+// Splits "word rest": the first blank-free word, and the trimmed rest.
+void SplitWord(std::string_view text, std::string_view& word, std::string_view& rest) {
+    size_t end = 0;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    word = text.substr(0, end);
+    rest = Trim(text.substr(end));
+}
+
+// "key = value": true with both parts when the line has that shape.
+bool SplitSetting(std::string_view line, std::string_view& key, std::string_view& value) {
+    size_t end = 0;
+    while (end < line.size() && IsKeyCharacter(line[end])) ++end;
+    if (end == 0) return false;
+    size_t equals = end;
+    while (equals < line.size() && IsBlank(line[equals])) ++equals;
+    if (equals >= line.size() || line[equals] != '=') return false;
+    key = line.substr(0, end);
+    value = Trim(line.substr(equals + 1));
+    return true;
+}
+
+class Parser {
+public:
+    Parser(ParsedGroup& group, GroupFileError& error) : group(group), error(error) {}
+
+    bool Fail(int line, std::string message) {
+        error.line = line;
+        error.message = std::move(message);
+        return false;
+    }
+
+    // One line, without its line ending.
+    bool Line(int number, std::string_view raw) {
+        if (raw.size() > kGroupFileMaxLineLength) {
+            return Fail(number, "line is longer than " + std::to_string(kGroupFileMaxLineLength) +
+                                    " bytes");
+        }
+        if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
+            return Fail(number, "line holds a NUL byte");
+        }
+        const std::string_view line = Trim(raw);
+        if (line.empty() || line.front() == '#') return true;
+        switch (state) {
+            case State::Header:
+                return Header(number, line);
+            case State::Guid:
+                return Guid(number, line);
+            case State::Body:
+                return Body(number, line);
+        }
+        return true;
+    }
+
+    bool End(int lastLine) {
+        if (state == State::Header)
+            return Fail(lastLine,
+                        "empty group file: expected '" + std::string(kGroupFileHeader) + "'");
+        if (state == State::Guid) return Fail(lastLine, "file ends before its 'Guid {...}' line");
+        return true;
+    }
+
+private:
+    enum class State { Header, Guid, Body };
+
+    bool Header(int number, std::string_view line) {
+        if (line != kGroupFileHeader) {
+            std::string_view word, rest;
+            SplitWord(line, word, rest);
+            if (word == "VantorGroup") {
+                return Fail(number, "unsupported group file version " + Quote(rest) +
+                                        " (this host reads '" + kGroupFileHeader + "')");
+            }
+            return Fail(number, "not a group file: expected '" + std::string(kGroupFileHeader) +
+                                    "' as the first line");
+        }
+        state = State::Guid;
+        return true;
+    }
+
+    bool Guid(int number, std::string_view line) {
+        std::string_view word, rest;
+        SplitWord(line, word, rest);
+        if (word != "Guid") return Fail(number, "expected 'Guid {...}' after the header");
+        if (!ParseGuidText(rest, group.groupGuid)) {
+            return Fail(number, "bad GUID text " + Quote(rest) +
+                                    ": expected {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
+        }
+        group.guidLine = number;
+        state = State::Body;
+        return true;
+    }
+
+    bool Body(int number, std::string_view line) {
+        std::string_view key, value;
+        if (SplitSetting(line, key, value)) return Setting(number, key, value);
+        std::string_view word, rest;
+        SplitWord(line, word, rest);
+        if (word != "Channel") {
+            return Fail(number, "expected 'Channel <Type> [<name>]' or 'key = value', found " +
+                                    Quote(line));
+        }
+        if (rest.empty()) return Fail(number, "Channel line without a channel type");
+        ParsedChannel channel;
+        channel.line = number;
+        std::string_view type, name;
+        SplitWord(rest, type, name);
+        channel.typeText = std::string(type);
+        channel.name = std::string(name);
+        if (channel.name.size() >= static_cast<size_t>(Zem_Channel::kNameSize)) {
+            return Fail(number, "channel name longer than " +
+                                    std::to_string(Zem_Channel::kNameSize - 1) + " characters");
+        }
+        if (type.front() == '{') {
+            if (!ParseGuidText(type, channel.typeGuid)) {
+                return Fail(number, "bad channel type GUID text " + Quote(type));
+            }
+            channel.typeIsGuid = true;
+        }
+        group.channels.push_back(std::move(channel));
+        return true;
+    }
+
+    bool Setting(int number, std::string_view key, std::string_view value) {
+        if (group.channels.empty()) {
+            return Fail(number, "setting '" + std::string(key) + "' before any Channel line");
+        }
+        std::vector<ChannelSetting>& settings = group.channels.back().settings;
+        for (const ChannelSetting& earlier : settings) {
+            if (earlier.key == key) {
+                return Fail(number, "setting '" + earlier.key + "' given twice (first on line " +
+                                        std::to_string(earlier.line) + ")");
+            }
+        }
+        settings.push_back(ChannelSetting{std::string(key), std::string(value), number});
+        return true;
+    }
+
+    ParsedGroup& group;
+    GroupFileError& error;
+    State state = State::Header;
+};
+
+}  // namespace
+
+bool ParseGroupFile(const std::string& bytes, ParsedGroup& group, GroupFileError& error) {
+    group = ParsedGroup{};
+    GUID trailerGuid{};
+    group.hasTrailer = FindDefinitionTrailer(bytes.data(), bytes.size(), trailerGuid);
+    std::string_view text(bytes);
+    if (group.hasTrailer) text.remove_suffix(kDefinitionTrailerSize);
+
+    Parser parser(group, error);
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!parser.Line(number, line)) return false;
+    }
+    if (!parser.End(number > 0 ? number : 1)) return false;
+    if (group.hasTrailer && !GuidEquals(trailerGuid, group.groupGuid)) {
+        return parser.Fail(group.guidLine,
+                           "the definition trailer carries " + FormatGuidText(trailerGuid) +
+                               " but the group's Guid is " + FormatGuidText(group.groupGuid));
+    }
+    return true;
+}

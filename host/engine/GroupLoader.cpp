@@ -1,0 +1,122 @@
+// GroupLoader.cpp - StandInEngine::LoadChannelGroup: a group file read, checked and turned into a
+// group of configured channels in the engine's table, or nothing at all.
+#include <algorithm>
+#include <exception>
+
+#include "GroupFileParser.h"
+#include "GuidText.h"
+#include "StandInConfigurable.h"
+#include "StandInEngine.h"
+
+namespace {
+
+// Pops the file from the in-progress stack however the load ends.
+class LoadingMark {
+public:
+    LoadingMark(std::vector<FileIdentity>& stack, const FileIdentity& file) : stack(stack) {
+        stack.push_back(file);
+    }
+    ~LoadingMark() { stack.pop_back(); }
+    LoadingMark(const LoadingMark&) = delete;
+    LoadingMark& operator=(const LoadingMark&) = delete;
+
+private:
+    std::vector<FileIdentity>& stack;
+};
+
+std::string TypeText(const ParsedChannel& channel) { return "'" + channel.typeText + "'"; }
+
+}  // namespace
+
+Zem_ChannelGroup* StandInEngine::FailLoad(const std::string& path, int line,
+                                          const std::string& message) {
+    const std::string where = line > 0 ? path + ":" + std::to_string(line) : path;
+    messageSinkC((where + ": " + message).c_str());
+    return nullptr;
+}
+
+void StandInEngine::DiscardGroup(const Zem_ChannelGroup* group) {
+    const int index = FindChannelGroupIndex(group);
+    if (index >= 0) RemoveChannelGroup(index);
+}
+
+bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const ParsedChannel& parsed,
+                                         const GUID& type, std::string& failure, int& line) {
+    line = parsed.line;
+    Zem_Channel* channel = CreateChannelOfType(type, 0, 0);
+    if (channel == nullptr) {
+        failure = "a channel of type " + TypeText(parsed) + " could not be created";
+        return false;
+    }
+    group.AddChannel(channel);
+    if (!parsed.name.empty()) channel->SetChannelName(parsed.name.c_str());
+    if (auto* configurable = dynamic_cast<StandInConfigurable*>(channel)) {
+        std::string reason;
+        int reasonLine = 0;
+        if (!configurable->Configure(parsed.settings, reason, reasonLine)) {
+            failure = "channel of type " + TypeText(parsed) + " refused its settings" +
+                      (reason.empty() ? std::string() : ": " + reason);
+            if (reasonLine > 0) line = reasonLine;
+            return false;
+        }
+    } else if (!parsed.settings.empty()) {
+        failure = "channels of type " + TypeText(parsed) + " take no settings";
+        line = parsed.settings.front().line;
+        return false;
+    }
+    return true;
+}
+
+Zem_ChannelGroup* StandInEngine::LoadChannelGroup(const char* path, int /*flags*/) {
+    if (path == nullptr || *path == '\0') return FailLoad("(no file name)", 0, "nothing to load");
+    std::string bytes;
+    std::string error;
+    FileIdentity file;
+    if (!ReadRegularFile(path, bytes, error, &file)) {
+        return FailLoad(path, 0, "cannot be read: " + error);
+    }
+    if (std::find(loadingFiles.begin(), loadingFiles.end(), file) != loadingFiles.end()) {
+        return FailLoad(path, 0,
+                        "is already being loaded (a group may not load itself, directly "
+                        "or through another group)");
+    }
+    ParsedGroup parsed;
+    GroupFileError parseError;
+    if (!ParseGroupFile(bytes, parsed, parseError)) {
+        return FailLoad(path, parseError.line, parseError.message);
+    }
+    // Every type is resolved before anything is created, so an unknown one costs nothing.
+    std::vector<GUID> types;
+    for (const ParsedChannel& channel : parsed.channels) {
+        GUID type = channel.typeGuid;
+        const bool known = channel.typeIsGuid ? IsChannelTypeRegistered(type)
+                                              : FindChannelTypeByName(channel.typeText, type);
+        if (!known)
+            return FailLoad(path, channel.line, "unknown channel type " + TypeText(channel));
+        types.push_back(type);
+    }
+
+    LoadingMark mark(loadingFiles, file);
+    auto* group = new StandInChannelGroup(path, parsed.groupGuid);
+    AddChannelGroup(group);
+    int line = parsed.guidLine;
+    try {
+        for (size_t i = 0; i < parsed.channels.size(); ++i) {
+            std::string failure;
+            const bool added =
+                AddConfiguredChannel(*group, parsed.channels[i], types[i], failure, line);
+            // A channel may have removed the group from the table (and so deleted it).
+            if (FindChannelGroupIndex(group) < 0) {
+                return FailLoad(path, line, "the group was removed while it loaded");
+            }
+            if (!added) {
+                DiscardGroup(group);
+                return FailLoad(path, line, failure);
+            }
+        }
+    } catch (const std::exception& e) {
+        DiscardGroup(group);
+        return FailLoad(path, line, std::string("loading failed: ") + e.what());
+    }
+    return group;
+}

@@ -1,0 +1,51 @@
+// HostFiles.h - File and directory services of the stand-in host, shared by its group loader,
+// its directory-listing channel and its tools.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "vantor/Export.h"
+
+// Which file a path named when it was opened: two paths name the same file when these match.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+// Opens a regular file (below 2 GiB) for reading without ever blocking: a FIFO, a device or a
+// directory is refused without being read. Returns the descriptor, or -1 with error in words.
+VANTOR_API int OpenRegularFile(const std::string& path, std::string& error, size_t& size,
+                               FileIdentity* identity = nullptr);
+
+// Reads a whole regular file (below 2 GiB). Never blocks: a FIFO, a device or a directory is
+// refused without being read. On failure error says why, in words, and bytes is empty.
+VANTOR_API bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& error,
+                                FileIdentity* identity = nullptr);
+
+// Replaces path with bytes through ZemFileSaver: the new content appears whole or not at all.
+VANTOR_API bool WriteFileReplacing(const std::string& path, const std::string& bytes,
+                                   std::string& error);
+
+// directory + separator + name (no separator doubled when directory already ends in one).
+VANTOR_API std::string JoinPath(const std::string& directory, const std::string& name);
+
+// One directory's entries, each list sorted by name (byte order), "." and ".." left out.
+struct DirectoryListing {
+    std::vector<std::string> files;        // regular files, or links to one, with the extension
+    std::vector<std::string> directories;  // real directories only, never links to one
+};
+
+// True when name ends in "." + extension, letter case ignored; an empty or null extension
+// matches every name.
+VANTOR_API bool HasExtension(const std::string& name, const char* extension);
+
+// Lists directory. Symbolic links to directories are not subdirectories, so no walk over the
+// listing can loop; FIFOs, sockets, devices and dangling links are never listed.
+VANTOR_API bool ListDirectory(const std::string& directory, const char* extension,
+                              DirectoryListing& listing, std::string& error);

@@ -1,0 +1,193 @@
+// FileTransferTest.cpp - ZemFileLoader, ZemFileSaver and Zem_String: byte-exact transfer, and
+// file saves that replace their target whole or leave it untouched.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "HostTestSupport.h"
+#include "vantor/FileTransfer.h"
+
+namespace {
+
+std::string AllByteValues() {
+    std::string bytes;
+    for (int round = 0; round < 3; ++round) {
+        for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+    }
+    return bytes;
+}
+
+class FileTransfer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tree.Ok()); }
+
+    // Every name in the tree's root: a save must leave no temporary file behind.
+    std::vector<std::string> Names() const {
+        DirectoryListing listing;
+        std::string error;
+        EXPECT_TRUE(ListDirectory(tree.Root(), nullptr, listing, error));
+        std::vector<std::string> names = listing.files;
+        names.insert(names.end(), listing.directories.begin(), listing.directories.end());
+        return names;
+    }
+
+    TempTree tree;
+};
+
+TEST_F(FileTransfer, FilesTravelByteForByteFromSaverToLoader) {
+    const std::string bytes = AllByteValues();
+    const std::string path = tree.Path("data.bin");
+    ZemFileSaver saver;
+    ASSERT_TRUE(saver.OpenSaveFile(path.c_str(), false));
+    ASSERT_TRUE(saver.SaveDataToFile(bytes.data(), 100));
+    ASSERT_TRUE(saver.SaveDataToFile(bytes.data() + 100, static_cast<int>(bytes.size()) - 100));
+    ASSERT_TRUE(saver.CloseSaveFile());
+
+    ZemFileLoader loader;
+    ASSERT_TRUE(loader.LoadFile(path.c_str()));
+    ASSERT_EQ(loader.GetBufferSize(), static_cast<int>(bytes.size()));
+    EXPECT_EQ(std::memcmp(loader.GetBuffer(), bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"data.bin"});
+}
+
+TEST_F(FileTransfer, MemorySavesReadBackThroughTheLoadersTypedReads) {
+    ZemFileSaver saver;
+    saver.OpenSaveMemory();
+    ASSERT_TRUE(saver.SaveInt(-7));
+    ASSERT_TRUE(saver.SaveDouble(2.5));
+    ASSERT_TRUE(saver.SaveText("hello"));
+    const std::string bytes = AllByteValues();
+    ASSERT_TRUE(saver.SaveDataToFile(bytes.data(), static_cast<int>(bytes.size())));
+    ASSERT_EQ(saver.GetSaveMemorySize(), 4 + 8 + 4 + 5 + static_cast<int>(bytes.size()));
+
+    ZemFileLoader loader;
+    loader.SetBuffer(saver.GetSaveMemory(), saver.GetSaveMemorySize(), false);
+    int32_t i = 0;
+    double d = 0;
+    char text[4];
+    ASSERT_TRUE(loader.ReadInt(i));
+    ASSERT_TRUE(loader.ReadDouble(d));
+    ASSERT_TRUE(loader.ReadText(text, sizeof text));
+    EXPECT_EQ(i, -7);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_STREQ(text, "hel") << "a text is cut to the room given";
+    std::string back(bytes.size(), '\0');
+    ASSERT_TRUE(loader.ReadData(&back[0], static_cast<int>(back.size())));
+    EXPECT_EQ(back, bytes);
+
+    const int end = loader.GetReadPosition();
+    EXPECT_FALSE(loader.ReadInt(i));
+    EXPECT_FALSE(loader.ReadData(nullptr, 1));
+    EXPECT_EQ(loader.GetReadPosition(), end);
+}
+
+TEST_F(FileTransfer, TheTargetKeepsItsOldContentUntilTheSaveIsClosed) {
+    const std::string path = tree.Write("Shapes.CGR", "old");
+    ZemFileSaver saver;
+    ASSERT_TRUE(saver.OpenSaveFile(path.c_str(), false));
+    ASSERT_TRUE(saver.SaveDataToFile("new content", 11));
+    EXPECT_EQ(ReadAll(path), "old");
+    ASSERT_TRUE(saver.CloseSaveFile());
+    EXPECT_EQ(ReadAll(path), "new content");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Shapes.CGR"});
+}
+
+TEST_F(FileTransfer, ASaveThatIsNeverClosedLeavesNoFileAndTheOldTargetAlone) {
+    const std::string fresh = tree.Path("fresh.CGR");
+    const std::string existing = tree.Write("existing.CGR", "old");
+    {
+        ZemFileSaver a;
+        ZemFileSaver b;
+        ASSERT_TRUE(a.OpenSaveFile(fresh.c_str(), false));
+        ASSERT_TRUE(b.OpenSaveFile(existing.c_str(), false));
+        ASSERT_TRUE(a.SaveDataToFile("partial", 7));
+        ASSERT_TRUE(b.SaveDataToFile("partial", 7));
+    }
+    EXPECT_EQ(ReadAll(fresh), "<missing>");
+    EXPECT_EQ(ReadAll(existing), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"existing.CGR"});
+}
+
+TEST_F(FileTransfer, ASaveThatLostBytesOrCannotBeRenamedIsNotCommitted) {
+    const std::string path = tree.Write("Shapes.CGR", "old");
+    ZemFileSaver saver;
+    ASSERT_TRUE(saver.OpenSaveFile(path.c_str(), false));
+    ASSERT_TRUE(saver.SaveDataToFile("abc", 3));
+    EXPECT_FALSE(saver.SaveDataToFile(nullptr, 5));
+    ASSERT_TRUE(saver.SaveDataToFile("def", 3));
+    EXPECT_FALSE(saver.CloseSaveFile());
+    EXPECT_EQ(ReadAll(path), "old");
+
+    // A directory in the target's place cannot be replaced by a file.
+    const std::string directory = tree.MakeDirectory("taken.CGR");
+    ASSERT_TRUE(saver.OpenSaveFile(directory.c_str(), false));
+    ASSERT_TRUE(saver.SaveDataToFile("abc", 3));
+    EXPECT_FALSE(saver.CloseSaveFile());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Shapes.CGR", "taken.CGR"}));
+
+    EXPECT_FALSE(saver.OpenSaveFile(tree.Path("missing/Shapes.CGR").c_str(), false));
+    EXPECT_FALSE(saver.OpenSaveFile("", false));
+    EXPECT_FALSE(saver.CloseSaveFile()) << "nothing is open";
+}
+
+TEST_F(FileTransfer, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirPermissions) {
+    const mode_t previous = umask(077);
+    const std::string fresh = tree.Path("fresh.CGR");
+    const std::string existing = tree.Write("existing.CGR", "old");
+    ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
+    for (const std::string& path : {fresh, existing}) {
+        ZemFileSaver saver;
+        ASSERT_TRUE(saver.OpenSaveFile(path.c_str(), false));
+        ASSERT_TRUE(saver.CloseSaveFile());
+    }
+    umask(previous);
+    struct stat st;
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(existing.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileTransfer, ATargetWithTheLongestNameStillSaves) {
+    const std::string name = std::string(251, 'n') + ".CGR";  // 255 characters
+    ZemFileSaver saver;
+    ASSERT_TRUE(saver.OpenSaveFile(tree.Path(name).c_str(), false));
+    ASSERT_TRUE(saver.SaveDataToFile("x", 1));
+    ASSERT_TRUE(saver.CloseSaveFile());
+    EXPECT_EQ(Names(), std::vector<std::string>{name});
+}
+
+TEST_F(FileTransfer, TheLoaderReadsOnlyRegularFilesAndNeverBlocks) {
+    const std::string fifo = tree.Path("pipe.CGR");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ZemFileLoader loader;
+    ASSERT_TRUE(loader.LoadFile(tree.Write("a.CGR", "abc").c_str()));
+    for (const std::string& path : {fifo, tree.Root(), tree.Path("none")}) {
+        EXPECT_FALSE(loader.LoadFile(path.c_str())) << path;
+        EXPECT_EQ(loader.GetBufferSize(), 0) << "a failed load leaves an empty buffer";
+        EXPECT_EQ(loader.GetBuffer(), nullptr);
+    }
+    EXPECT_FALSE(loader.LoadFile(nullptr));
+}
+
+TEST(ZemString, MakeFullNameKeepsTheNameWithItsExtension) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {{"/apps/Include/Shapes.CGR", "Shapes.CGR"},
+                 {"Shapes.CGR", "Shapes.CGR"},
+                 {"/apps/Include/", ""},
+                 {"", ""}};
+    Zem_String helper;
+    for (const auto& c : cases) {
+        char buffer[64];
+        std::strcpy(buffer, c.path);
+        EXPECT_EQ(helper.MakeFULLName(buffer), buffer);
+        EXPECT_STREQ(buffer, c.name) << c.path;
+    }
+    EXPECT_EQ(helper.MakeFULLName(nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// GroupFileTest.cpp - Group files written to a temporary tree and loaded through the stand-in
+// engine: channels in order with names and settings, definition trailers, malformed files that
+// leave nothing behind, and groups that load further groups (or themselves) while they load.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "DefinitionTrailer.h"
+#include "EngineFixture.h"
+#include "GroupFileParser.h"
+#include "GuidText.h"
+#include "HostTestSupport.h"
+#include "ProbeChannel.h"
+#include "TestGuids.h"
+
+namespace {
+
+std::string Header(uint32_t group) {
+    return "VantorGroup 1\nGuid " + FormatGuidText(TestGuid(group)) + "\n";
+}
+
+class GroupFiles : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(tree.Ok());
+        ProbeChannel::Register(*engine);
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        EXPECT_EQ(ProbeChannel::Alive(), 0) << "a probe channel outlived its engine";
+    }
+
+    int LoadedGroups() const {
+        int loaded = 0;
+        for (int i = 0; i < engine->GetChannelGroupCount(); ++i) {
+            if (engine->GetChannelGroup(i) != nullptr) ++loaded;
+        }
+        return loaded;
+    }
+
+    TempTree tree;
+};
+
+TEST_F(GroupFiles, LoadCreatesTheChannelsInFileOrderWithTheirNamesSettingsAndGroup) {
+    const GUID plainType = TestGuid(901);  // registered by GUID alone: no name, no descriptor
+    engine->RegisterChannelType(plainType, [] { return new Zem_Channel(); });
+    const std::string longestComment = "#" + std::string(kGroupFileMaxLineLength - 1, 'x');
+    const std::string path =
+        tree.Write("Shapes.CGR",
+                   "# a group of shapes\r\n"
+                   "\n"
+                   "   VantorGroup 1   \r\n"
+                   "\tGuid {0a0b0c0d-0e0f-1011-1213-1415161718ab}\n" +
+                       longestComment +
+                       "\n"
+                       "Channel Definition\n"
+                       "Channel Probe   the first   probe  \n"
+                       "  size = 12 \n"
+                       "label= a = b\n"
+                       "empty =\n"
+                       "Channel " +
+                       FormatGuidText(ProbeChannel::Type()) +
+                       "\n"
+                       "Channel " +
+                       FormatGuidText(plainType) + " plain");  // last line without a line ending
+
+    Zem_ChannelGroup* group = engine->LoadChannelGroup(path.c_str(), 0);
+    ASSERT_NE(group, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
+    EXPECT_TRUE(engine->messageSinkC.Messages().empty());
+    EXPECT_EQ(engine->FindChannelGroupIndex(group), 0);
+    EXPECT_STREQ(group->GetFileName(), path.c_str());
+    GUID expected{};
+    ASSERT_TRUE(ParseGuidText("{0A0B0C0D-0E0F-1011-1213-1415161718AB}", expected));
+    EXPECT_TRUE(GuidEquals(group->GetGroupGuid(), expected));
+
+    ASSERT_EQ(group->GetChannelCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(group->GetChannel(i)->GetChannelGroup(), group);
+    auto* definition = dynamic_cast<Zem_DefinitionChannel*>(group->GetChannel(0));
+    auto* first = dynamic_cast<ProbeChannel*>(group->GetChannel(1));
+    auto* second = dynamic_cast<ProbeChannel*>(group->GetChannel(2));
+    ASSERT_NE(definition, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(GuidEquals(definition->GetDef().groupGuid, expected));
+    EXPECT_STREQ(first->GetChannelName(), "the first   probe");
+    EXPECT_STREQ(second->GetChannelName(), "");
+    EXPECT_STREQ(group->GetChannel(3)->GetChannelName(), "plain");
+
+    ASSERT_EQ(first->settings.size(), 3u);
+    EXPECT_EQ(first->settings[0].key, "size");
+    EXPECT_EQ(first->settings[0].value, "12");
+    EXPECT_EQ(first->settings[0].line, 8);
+    EXPECT_EQ(first->settings[1].key, "label");
+    EXPECT_EQ(first->settings[1].value, "a = b");
+    EXPECT_EQ(first->settings[2].value, "");
+    EXPECT_TRUE(second->settings.empty());
+
+    // Typed channels: those with a type descriptor, in order; the plain channel has none.
+    ASSERT_EQ(group->GetTypedChannelCount(), 3);
+    EXPECT_EQ(group->GetTypedChannel(0), definition);
+    EXPECT_EQ(group->FindTypedChannel(&kDefinitionChannelType), definition);
+    const GUID probeType = ProbeChannel::Type();
+    EXPECT_EQ(group->FindTypedChannel(&probeType), first);
+}
+
+struct MalformedCase {
+    const char* what;
+    std::string content;
+    int line;              // the line the message must name
+    const char* fragment;  // and a piece of its reason
+};
+
+std::vector<MalformedCase> MalformedCases() {
+    const std::string header = Header(1);
+    const std::string longLine(kGroupFileMaxLineLength + 1, 'x');
+    return {
+        {"empty file", "", 1, "empty group file"},
+        {"only comments and blanks", "# nothing\n\n   \n", 3, "empty group file"},
+        {"truncated header", "VantorGr", 1, "not a group file"},
+        {"header without its Guid line", "VantorGroup 1\n", 1, "before its 'Guid"},
+        {"another format version", "VantorGroup 2\nGuid {00000000-0000-0000-0000-000000000001}\n",
+         1, "unsupported group file version '2'"},
+        {"GUID text too short", "VantorGroup 1\nGuid {1234}\n", 2, "bad GUID text"},
+        {"GUID text without braces", "VantorGroup 1\nGuid 01234567-89AB-CDEF-0123-456789ABCDEF\n",
+         2, "bad GUID text"},
+        {"GUID text with a non-hex digit",
+         "VantorGroup 1\nGuid {0123456G-89AB-CDEF-0123-456789ABCDEF}\n", 2, "bad GUID text"},
+        {"channel before the Guid line", "VantorGroup 1\nChannel Probe\n", 2, "expected 'Guid"},
+        {"unknown channel type name", header + "Channel Definition\nChannel Nope\n", 4,
+         "unknown channel type 'Nope'"},
+        {"channel type names are case-sensitive", header + "Channel probe\n", 3,
+         "unknown channel type 'probe'"},
+        {"unregistered channel type GUID",
+         header + "Channel {01234567-89AB-CDEF-0123-456789ABCDEF}\n", 3, "unknown channel type"},
+        {"bad channel type GUID text", header + "Channel {01234567}\n", 3,
+         "bad channel type GUID text"},
+        {"Channel line without a type", header + "Channel   \n", 3, "without a channel type"},
+        {"duplicate setting", header + "Channel Probe\na = 1\nb = 2\na = 3\n", 6,
+         "'a' given twice (first on line 4)"},
+        {"very long line", header + "Channel Probe\n" + longLine + "\n", 4, "longer than 4096"},
+        {"setting before any channel", header + "a = 1\nChannel Probe\n", 3,
+         "before any Channel line"},
+        {"NUL byte", header + "Channel Probe\nname = a" + std::string(1, '\0') + "b\n", 4,
+         "NUL byte"},
+        {"line that is neither channel nor setting", header + "Channel Probe\nChanel Probe\n", 4,
+         "found 'Chanel Probe'"},
+        {"key with a character outside the key set", header + "Channel Probe\nkey! = 1\n", 4,
+         "found 'key! = 1'"},
+        {"channel name longer than a channel holds",
+         header + "Channel Probe " + std::string(Zem_Channel::kNameSize, 'n') + "\n", 3,
+         "channel name longer than 63"},
+        {"settings for a channel type that takes none", header + "Channel Definition\n\nkind = x\n",
+         5, "take no settings"},
+        {"a channel refusing its settings",
+         header + "Channel Definition\nChannel Probe\nChannel Probe\nok = 1\nrefuse = too big\n", 7,
+         "refused its settings: too big"},
+        {"a channel throwing while it is configured",
+         header + "Channel Probe\nChannel Probe\nthrow = out of memory\n", 4,
+         "loading failed: out of memory"},
+        {"trailer GUID differing from the Guid line",
+         header + "Channel Definition\n" + MakeDefinitionTrailer(TestGuid(2)), 2,
+         "the definition trailer carries"},
+    };
+}
+
+TEST_F(GroupFiles, MalformedFilesLoadNothingAndReportOnceWithFileAndLine) {
+    for (const MalformedCase& c : MalformedCases()) {
+        SCOPED_TRACE(c.what);
+        engine->messageSinkC.Clear();
+        const std::string path = tree.Write("bad.cgr", c.content);
+        EXPECT_EQ(engine->LoadChannelGroup(path.c_str(), 0), nullptr);
+        const auto lines = Lines(engine->messageSinkC);
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines[0].rfind(path + ":" + std::to_string(c.line) + ": ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.fragment), std::string::npos) << lines[0];
+        EXPECT_EQ(LoadedGroups(), 0);
+        EXPECT_EQ(ProbeChannel::Alive(), 0) << "channels made before the error must be deleted";
+    }
+}
+
+TEST_F(GroupFiles, PathsThatAreNotReadableGroupFilesAreRefusedWithoutBlocking) {
+    const std::string fifo = tree.Path("pipe.cgr");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string directory = tree.MakeDirectory("folder.cgr");
+    const std::string missing = tree.Path("missing.cgr");
+    for (const std::string& path : {fifo, directory, missing}) {
+        SCOPED_TRACE(path);
+        engine->messageSinkC.Clear();
+        EXPECT_EQ(engine->LoadChannelGroup(path.c_str(), 0), nullptr);
+        const auto lines = Lines(engine->messageSinkC);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(path + ": cannot be read: ", 0), 0u) << lines[0];
+    }
+    engine->messageSinkC.Clear();
+    EXPECT_EQ(engine->LoadChannelGroup(nullptr, 0), nullptr);
+    EXPECT_EQ(engine->LoadChannelGroup("", 0), nullptr);
+    EXPECT_EQ(engine->messageSinkC.Messages().size(), 2u);
+    EXPECT_EQ(LoadedGroups(), 0);
+}
+
+TEST_F(GroupFiles, ADefinitionGroupFileLoadsOnlyWhatPrecedesItsTrailer) {
+    // The trailer holds a zero byte, which the text itself may not: it must not be parsed.
+    const std::string path = tree.Path("Def.CGR");
+    std::string error;
+    ASSERT_TRUE(
+        WriteDefinitionGroupFile(path, Header(7) + "Channel Definition\n", TestGuid(7), error))
+        << error;
+    Zem_ChannelGroup* group = engine->LoadChannelGroup(path.c_str(), 0);
+    ASSERT_NE(group, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
+    EXPECT_EQ(group->GetChannelCount(), 1);
+    EXPECT_TRUE(GuidEquals(group->GetGroupGuid(), TestGuid(7)));
+}
+
+TEST_F(GroupFiles, AGroupIsLoadedAlreadyForTheGroupsItsChannelsLoad) {
+    const std::string inner = tree.Write(
+        "include/Inner.CGR", Header(2) + "Channel Definition\nChannel Probe\nrequire-loaded = " +
+                                 FormatGuidText(TestGuid(1)) + "\n");
+    const std::string outer = tree.Write(
+        "Outer.CGR", Header(1) + "Channel Definition\nChannel Probe\nneed = " + inner + "\n");
+
+    Zem_ChannelGroup* group = engine->LoadChannelGroup(outer.c_str(), 0);
+    ASSERT_NE(group, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
+    auto* probe = dynamic_cast<ProbeChannel*>(group->GetChannel(1));
+    ASSERT_NE(probe, nullptr);
+    ASSERT_NE(probe->loaded, nullptr);
+    EXPECT_STREQ(probe->loaded->GetFileName(), inner.c_str());
+    // The outer group took its slot before its channels, and so before the inner group.
+    EXPECT_EQ(engine->FindChannelGroupIndex(group), 0);
+    EXPECT_EQ(engine->FindChannelGroupIndex(probe->loaded), 1);
+    EXPECT_TRUE(engine->messageSinkC.Messages().empty());
+}
+
+TEST_F(GroupFiles, AGroupThatLoadsItselfIsRefusedOnceAndTheOuterLoadGoesOn) {
+    // Spelled differently, the path still names the file being loaded.
+    const std::string path = tree.Write(
+        "Self.CGR", Header(1) + "Channel Probe\nload = " + tree.Root() + "/./Self.CGR\n");
+    Zem_ChannelGroup* group = engine->LoadChannelGroup(path.c_str(), 0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(dynamic_cast<ProbeChannel*>(group->GetChannel(0))->loaded, nullptr);
+    const auto lines = Lines(engine->messageSinkC);
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("is already being loaded"), std::string::npos) << lines[0];
+    EXPECT_EQ(LoadedGroups(), 1);
+
+    // Once that load is over, the same file loads again as a second group.
+    engine->messageSinkC.Clear();
+    EXPECT_NE(engine->LoadChannelGroup(path.c_str(), 0), nullptr);
+    EXPECT_EQ(LoadedGroups(), 2);
+    EXPECT_EQ(engine->messageSinkC.Messages().size(), 1u) << "its nested self-load is refused";
+}
+
+TEST_F(GroupFiles, TwoGroupsThatNeedEachOtherBothFailAndLeaveNothing) {
+    const std::string a = tree.Path("A.CGR");
+    const std::string b = tree.Write("B.CGR", Header(2) + "Channel Probe\nneed = " + a + "\n");
+    tree.Write("A.CGR", Header(1) + "Channel Probe\nneed = " + b + "\n");
+
+    EXPECT_EQ(engine->LoadChannelGroup(a.c_str(), 0), nullptr);
+    const auto lines = Lines(engine->messageSinkC);
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], a + ": is already being loaded (a group may not load itself, directly or "
+                            "through another group)");
+    EXPECT_EQ(lines[1].rfind(b + ":4: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind(a + ":4: ", 0), 0u) << lines[2];
+    EXPECT_EQ(LoadedGroups(), 0);
+    EXPECT_EQ(ProbeChannel::Alive(), 0);
+}
+
+}  // namespace
