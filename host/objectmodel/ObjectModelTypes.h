@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "GuidText.h"
 #include "vantor/Vantor.h"
 
 #define VANTOR_OBJECTS_API __attribute__((visibility("default")))
@@ -37,11 +38,8 @@ VANTOR_OBJECTS_API void RegisterObjectModelTypes(StandInEngine& engine);
 // none. The registry must outlive every object-model channel that registered with it.
 VANTOR_OBJECTS_API Oru_InterfaceUnique* ObjectModelRegistry(EngineInterface* engine);
 
-// GUID texts as group files write them: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, hex digits of
-// either case. Parsing accepts exactly that form and nothing around it.
-VANTOR_OBJECTS_API bool ParseGuidText(const std::string& text, GUID& guid);
-VANTOR_OBJECTS_API std::string FormatGuidText(const GUID& guid);
-// An item identity as settings write it: {group GUID}/{item GUID}, blanks allowed around '/'.
+// An item identity as settings write it: {group GUID}/{item GUID} in the braced GUID form,
+// blanks allowed around '/'.
 VANTOR_OBJECTS_API bool ParseDefText(const std::string& text, InterfaceDef& def);
 VANTOR_OBJECTS_API std::string FormatDefText(const InterfaceDef& def);
 inline bool ParseDefText(const std::string& text, ClassDef& def) {
