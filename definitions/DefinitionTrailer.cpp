@@ -8,14 +8,14 @@
 GUID TrailerGuidOfBytes(const uint8_t* bytes, std::size_t count) {
     GUID guid{};
     if (bytes == nullptr || count != static_cast<std::size_t>(kTrailerSize)) return guid;
-    const std::size_t markerLength = sizeof kDefinitionMarker - 1;
+    const std::size_t markerLength = sizeof kTrailerMarker - 1;
     // The searched text ends at the first zero byte, or at the trailer's end.
     const void* firstZero = std::memchr(bytes, 0, count);
     const std::size_t textLength =
         firstZero ? static_cast<std::size_t>(static_cast<const uint8_t*>(firstZero) - bytes)
                   : count;
     for (std::size_t start = 0; start + markerLength <= textLength; ++start) {
-        if (std::memcmp(bytes + start, kDefinitionMarker, markerLength) == 0) {
+        if (std::memcmp(bytes + start, kTrailerMarker, markerLength) == 0) {
             std::memcpy(&guid, bytes + kTrailerGuidOffset, sizeof guid);
             return guid;
         }

@@ -12,7 +12,7 @@
 inline constexpr int kTrailerSize = 53;
 inline constexpr int kTrailerGuidOffset = kTrailerSize - static_cast<int>(sizeof(GUID));
 // The text form of the definition channel type GUID, upper case, no braces.
-inline constexpr char kDefinitionMarker[] = "7E93C628-1E42-44C7-B242-3565000C61D5";
+inline constexpr char kTrailerMarker[] = "7E93C628-1E42-44C7-B242-3565000C61D5";
 
 // The group GUID of a trailer given as its bytes. Accepted only when all 53 bytes are there and
 // the marker text (exact bytes) occurs within them before their first zero byte; the GUID is then

@@ -13,26 +13,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "DefinitionTrailer.h"
 #include "definitions/DefinitionTrailer.h"
 #include "definitions/GroupFileEntry.h"
 
-std::string JoinPath(const std::vector<std::string>& parts) {
-    std::string joined;
-    for (const std::string& part : parts) {
-        if (!joined.empty()) joined += kPathSeparatorText;
-        joined += part;
-    }
-    return joined;
-}
-
-std::string TrailerBytes(const GUID& groupGuid) {
-    std::string trailer(kDefinitionMarker, sizeof kDefinitionMarker);  // marker and its zero
-    trailer.append(reinterpret_cast<const char*>(&groupGuid), sizeof groupGuid);
-    return trailer;
-}
-
 std::string DefinitionFileBytes(const GUID& groupGuid, const std::string& body) {
-    return body + TrailerBytes(groupGuid);
+    return body + MakeDefinitionTrailer(groupGuid);
 }
 
 TempTree::TempTree() {
@@ -181,7 +167,7 @@ public:
 Zem_Channel* TestChannelManager::CreateChannelFromModule(const char* path) {
     modulePaths.push_back(path ? path : "");
     const std::string expected =
-        JoinPath({globalEngine->GetApplicationPath(), "channels", "Directory"}) +
+        JoinPath(JoinPath(globalEngine->GetApplicationPath(), "channels"), "Directory") +
         kDynamicLibraryExtension;
     if (path == nullptr || expected != path) return nullptr;
     switch (mode) {

@@ -14,12 +14,7 @@
 #include "Win32FileApi.h"
 #include "vantor/Vantor.h"
 
-// Parts joined with the host's separator.
-std::string JoinPath(const std::vector<std::string>& parts);
-
-// The 53-byte trailer that marks a definition group file of groupGuid.
-std::string TrailerBytes(const GUID& groupGuid);
-// A whole definition group file: some body bytes, then the trailer.
+// A whole definition group file: some body bytes, then the trailer of groupGuid.
 std::string DefinitionFileBytes(const GUID& groupGuid, const std::string& body = "group body");
 
 // A fresh directory under the system's temporary directory, removed with everything in it.

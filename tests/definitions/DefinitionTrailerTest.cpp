@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "DefinitionTestSupport.h"
+#include "DefinitionTrailer.h"
 #include "TestGuids.h"
 #include "definitions/DefinitionTrailer.h"
 #include "definitions/InterfaceGroupScan.h"
 
 namespace {
 
-const std::string kMarker(kDefinitionMarker);
+const std::string kMarker(kTrailerMarker);
 const std::string kZero(1, '\0');
 
 std::string GuidBytes(const GUID& g) { return std::string(reinterpret_cast<const char*>(&g), 16); }
@@ -44,16 +45,17 @@ protected:
 TEST_F(DefinitionTrailer, FileEndingsAreAcceptedExactlyByTheMarkerRule) {
     const GUID g = TestGuid(7);
     const std::vector<TrailerCase> cases = {
-        {"a whole trailer of exactly 53 bytes", TrailerBytes(g), true},
+        {"a whole trailer of exactly 53 bytes", MakeDefinitionTrailer(g), true},
         {"a trailer after a body", DefinitionFileBytes(g, std::string(5000, 'b')), true},
-        {"52 bytes", TrailerBytes(g).substr(1), false},
+        {"52 bytes", MakeDefinitionTrailer(g).substr(1), false},
         {"a zero byte before the marker", kZero + kMarker + GuidBytes(g), false},
         {"the marker one byte in", "X" + kMarker + GuidBytes(g), true},
         {"a nonzero byte 36", kMarker + "Q" + GuidBytes(g), true},
         {"the marker with a zero inside it",
          kMarker.substr(0, 10) + kZero + kMarker.substr(11) + kZero + GuidBytes(g), false},
         {"a lower-case marker", Lower(kMarker) + kZero + GuidBytes(g), false},
-        {"the marker only before the last 53 bytes", TrailerBytes(g) + std::string(53, 'x'), false},
+        {"the marker only before the last 53 bytes",
+         MakeDefinitionTrailer(g) + std::string(53, 'x'), false},
         {"an empty file", "", false},
     };
     for (size_t i = 0; i < cases.size(); ++i) {

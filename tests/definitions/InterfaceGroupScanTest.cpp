@@ -193,8 +193,9 @@ TEST_F(GroupScan, PathsThatWouldNotFitArePassedOverNeverCutAndTheRestIsScanned) 
 
 TEST_F(GroupScan, WithoutADirectoryListerNothingIsScanned) {
     Definition({"a.CGR"}, 1);
-    const std::string module = JoinPath({engine->GetApplicationPath(), "channels", "Directory"}) +
-                               kDynamicLibraryExtension;
+    const std::string module =
+        JoinPath(JoinPath(engine->GetApplicationPath(), "channels"), "Directory") +
+        kDynamicLibraryExtension;
     for (TestChannelManager::Mode mode :
          {TestChannelManager::Mode::Missing, TestChannelManager::Mode::WrongType}) {
         manager.mode = mode;
