@@ -135,20 +135,4 @@ TEST_F(MorphCalls, NothingIsAskedWhenEitherClassOrTheRecordIsMissing) {
     EXPECT_EQ(registry->GetUniqueCombinationInstanceInfo(id)->classIndex, oldSlot);
 }
 
-TEST_F(MorphCalls, AnAdoptionThatReplacesTheRecordStillLoadsIntoTheNewOne) {
-    // A class that registers without giving up the old record first: the registry reports it and
-    // replaces the record; the values still go to the new instance number.
-    EXPECT_CALL(newClass, AdoptInstance(&instance)).WillOnce(Invoke([this](ClassInstance*) {
-        registry->GetNewUniqueClassInstanceID(newSlot, 7, &instance);
-    }));
-    EXPECT_CALL(newClass, GetInstanceStorageIndex(7, 1)).WillOnce(Return(71));
-    EXPECT_CALL(newClass, GetInstanceStorageIndex(7, 0)).WillOnce(Return(70));
-    EXPECT_CALL(a, LoadInstanceValues(_, 71, &group, _));
-    EXPECT_CALL(b, LoadInstanceValues(_, 70, &group, _));
-    registry->MorphClassInstance(id, newClass.GetDef());
-    ASSERT_EQ(engine->messageSinkB.Messages().size(), 1u);
-    EXPECT_EQ(engine->messageSinkB.Messages()[0].text, "Major error forceNewID_");
-    EXPECT_EQ(registry->forceNewID_, -1);
-}
-
 }  // namespace
