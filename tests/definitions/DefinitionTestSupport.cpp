@@ -150,19 +150,11 @@ const char* TestDirectoryLister::GetListedDirectoryName(int index) {
 
 // ---- TestChannelManager ----
 
-namespace {
-
-// A channel of some other type, made where a lister was expected.
-class OtherChannel : public Zem_Channel {
-public:
-    OtherChannel() {
-        ChannelType type;
-        type.channelTypeGuid = kTimeSourceChannelType;
-        SetChannelTypeDescriptor(type);
-    }
-};
-
-}  // namespace
+OtherTypedChannel::OtherTypedChannel() {
+    ChannelType type;
+    type.channelTypeGuid = kTimeSourceChannelType;
+    SetChannelTypeDescriptor(type);
+}
 
 Zem_Channel* TestChannelManager::CreateChannelFromModule(const char* path) {
     modulePaths.push_back(path ? path : "");
@@ -174,7 +166,7 @@ Zem_Channel* TestChannelManager::CreateChannelFromModule(const char* path) {
         case Mode::Lister:
             return new TestDirectoryLister(script);
         case Mode::WrongType:
-            return new OtherChannel();
+            return new OtherTypedChannel();
         case Mode::Missing:
         default:
             return nullptr;

@@ -99,6 +99,12 @@ private:
     InterfaceDef def;
 };
 
+// A channel of a type that is neither a definition channel nor a directory lister.
+class OtherTypedChannel : public Zem_Channel {
+public:
+    OtherTypedChannel();
+};
+
 // A group holding one definition channel of groupGuid.
 StandInChannelGroup* DefinitionGroup(const char* fileName, const GUID& groupGuid);
 

@@ -34,15 +34,6 @@ public:
     int looks = 0;
 };
 
-class OtherTypedChannel : public Zem_Channel {
-public:
-    OtherTypedChannel() {
-        ChannelType type;
-        type.channelTypeGuid = kTimeSourceChannelType;
-        SetChannelTypeDescriptor(type);
-    }
-};
-
 class GetOrLoad : public DefinitionsFixture {
 protected:
     void SetUp() override {

@@ -220,15 +220,6 @@ TEST_F(GroupScan, NamesThatCannotBeReadAreSkippedAndTheRestOfTheTreeIsScanned) {
 
 // ---- Loading ----
 
-class OtherTypedChannel : public Zem_Channel {
-public:
-    OtherTypedChannel() {
-        ChannelType type;
-        type.channelTypeGuid = kTimeSourceChannelType;
-        SetChannelTypeDescriptor(type);
-    }
-};
-
 TEST_F(GroupScan, LoadAllLoadsInListOrderEveryGroupThatNoLoadedDefinitionChannelCarries) {
     const std::string a = Definition({"a.CGR"}, 1);
     Definition({"b.CGR"}, 2);
