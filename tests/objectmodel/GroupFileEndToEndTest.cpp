@@ -107,7 +107,7 @@ TEST_F(GroupFileObjects, DefinitionsAndInstancesLoadFromFilesAndMeetInTheRegistr
     EXPECT_TRUE(SinkC().empty()) << SinkC();
 }
 
-TEST_F(GroupFileObjects, AClassNamingAnInterfaceItsLoadedGroupLacksFailsTheLoadWithMessages) {
+TEST_F(GroupFileObjects, AClassNamingAnInterfaceItsLoadedGroupLacksFailsTheLoadAtItsLine) {
     const std::string geometry = WriteDefinitions("Geometry.CGR", 1, "");
     const std::string tiles = WriteDefinitions("Tiles.CGR", 2,
                                                "Channel Class Tile\n"
@@ -119,13 +119,8 @@ TEST_F(GroupFileObjects, AClassNamingAnInterfaceItsLoadedGroupLacksFailsTheLoadW
     ASSERT_NE(engine->LoadChannelGroup(geometry.c_str(), 0), nullptr) << SinkC();
     EXPECT_EQ(engine->LoadChannelGroup(tiles.c_str(), 0), nullptr);
     const std::string messages = SinkC();
-    EXPECT_NE(
-        messages.find("Error group loaded supposed to have an interface but it was not found " +
-                      geometry),
-        std::string::npos)
-        << messages;
-    EXPECT_NE(messages.find(tiles + ":6"), std::string::npos)
-        << "the loader names the line: " << messages;
+    EXPECT_NE(messages.find(tiles + ":6"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("interface.Shape"), std::string::npos) << messages;
     EXPECT_EQ(registry->GetInterfaceClassCount(), 0) << "the refused class never registered";
 }
 
