@@ -1,0 +1,34 @@
+// SettingsText.h - Reading the object-model channels' settings: key shapes, words, names, and
+// the transfer of texts through savers and loaders. Internal to the library.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "StandInConfigurable.h"
+#include "vantor/FileTransfer.h"
+
+namespace objectmodel {
+
+// A member or position name: one or more of [A-Za-z0-9_-].
+bool IsPlainName(const std::string& name);
+
+// When key is prefix followed by a plain name, that name; else empty.
+std::string NameAfterPrefix(const std::string& key, const char* prefix);
+
+// Splits "<Label>.<Member>" (both plain names); false when it has another shape.
+bool SplitValuePath(const std::string& path, std::string& label, std::string& member);
+
+// Fails a Configure: sets the reason and the line of the setting concerned.
+bool Refuse(const ChannelSetting& setting, const std::string& reason, std::string& error,
+            int& errorLine);
+
+// The first blank-separated word of text, and what follows it with blanks trimmed.
+void SplitFirstWord(const std::string& text, std::string& word, std::string& rest);
+
+// Texts of any length: a 32-bit length and the bytes. ReadText fails, reading no text, when the
+// length is negative or more bytes are asked for than remain.
+bool SaveText(ZemFileSaver& saver, const std::string& text);
+bool ReadText(ZemFileLoader& loader, std::string& text);
+
+}  // namespace objectmodel
