@@ -87,11 +87,12 @@ public:
     const char* GetApplicationPath() override { return applicationPath.c_str(); }
     int GetChannelGroupCount() override { return static_cast<int>(groups.size()); }
     Zem_ChannelGroup* GetChannelGroup(int index) override;
-    // Loads a group file (docs/GROUP_FILES.md); flags are reserved (0). The group enters the
-    // table as soon as its header is read, so channels that ask for further groups while it loads
-    // see it loaded. On any error the group and its channels are deleted, its slot freed, one
-    // message naming the file and line goes to messageSinkC, and the result is null. A file
-    // already being loaded further up the call stack is refused the same way.
+    // Loads a group file (docs/GROUP_FILES.md); flags are reserved (0). Once the file is read and
+    // checked, the group enters the table before any of its channels is created, so channels
+    // that ask for further groups while it loads see it loaded. On any error the group and its
+    // channels are deleted, its slot freed, one message naming the file and line goes to
+    // messageSinkC, and the result is null. A file already being loaded further up the call stack
+    // is refused the same way.
     Zem_ChannelGroup* LoadChannelGroup(const char* path, int flags) override;
     void AddEventListener(Zem_Channel* channel, int event) override;
     void RemoveEventListener(Zem_Channel* channel, int event) override;

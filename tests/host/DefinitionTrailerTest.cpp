@@ -118,9 +118,7 @@ TEST_F(TrailerFiles, ReadingAFileLooksAtItsEndOnly) {
 }
 
 TEST_F(TrailerFiles, UnreadablePathsAreErrorsNotFilesWithoutTrailer) {
-    const std::string fifo = tree.Path("pipe.cgr");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, tree.Root(), tree.Path("none.cgr")}) {
+    for (const std::string& path : tree.UnreadablePaths()) {
         bool has = true;
         GUID guid{};
         std::string error;

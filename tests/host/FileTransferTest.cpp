@@ -160,11 +160,9 @@ TEST_F(FileTransfer, ATargetWithTheLongestNameStillSaves) {
 }
 
 TEST_F(FileTransfer, TheLoaderReadsOnlyRegularFilesAndNeverBlocks) {
-    const std::string fifo = tree.Path("pipe.CGR");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ZemFileLoader loader;
     ASSERT_TRUE(loader.LoadFile(tree.Write("a.CGR", "abc").c_str()));
-    for (const std::string& path : {fifo, tree.Root(), tree.Path("none")}) {
+    for (const std::string& path : tree.UnreadablePaths()) {
         EXPECT_FALSE(loader.LoadFile(path.c_str())) << path;
         EXPECT_EQ(loader.GetBufferSize(), 0) << "a failed load leaves an empty buffer";
         EXPECT_EQ(loader.GetBuffer(), nullptr);

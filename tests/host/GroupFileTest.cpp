@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string Header(uint32_t group) {
-    return "VantorGroup 1\nGuid " + FormatGuidText(TestGuid(group)) + "\n";
-}
-
 class GroupFiles : public EngineFixture {
 protected:
     void SetUp() override {
@@ -113,7 +109,7 @@ struct MalformedCase {
 };
 
 std::vector<MalformedCase> MalformedCases() {
-    const std::string header = Header(1);
+    const std::string header = GroupHeader(1);
     const std::string longLine(kGroupFileMaxLineLength + 1, 'x');
     return {
         {"empty file", "", 1, "empty group file"},
@@ -181,11 +177,7 @@ TEST_F(GroupFiles, MalformedFilesLoadNothingAndReportOnceWithFileAndLine) {
 }
 
 TEST_F(GroupFiles, PathsThatAreNotReadableGroupFilesAreRefusedWithoutBlocking) {
-    const std::string fifo = tree.Path("pipe.cgr");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string directory = tree.MakeDirectory("folder.cgr");
-    const std::string missing = tree.Path("missing.cgr");
-    for (const std::string& path : {fifo, directory, missing}) {
+    for (const std::string& path : tree.UnreadablePaths()) {
         SCOPED_TRACE(path);
         engine->messageSinkC.Clear();
         EXPECT_EQ(engine->LoadChannelGroup(path.c_str(), 0), nullptr);
@@ -204,8 +196,7 @@ TEST_F(GroupFiles, ADefinitionGroupFileLoadsOnlyWhatPrecedesItsTrailer) {
     // The trailer holds a zero byte, which the text itself may not: it must not be parsed.
     const std::string path = tree.Path("Def.CGR");
     std::string error;
-    ASSERT_TRUE(
-        WriteDefinitionGroupFile(path, Header(7) + "Channel Definition\n", TestGuid(7), error))
+    ASSERT_TRUE(WriteDefinitionGroupFile(path, DefinitionGroupText(7), TestGuid(7), error))
         << error;
     Zem_ChannelGroup* group = engine->LoadChannelGroup(path.c_str(), 0);
     ASSERT_NE(group, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
@@ -214,11 +205,11 @@ TEST_F(GroupFiles, ADefinitionGroupFileLoadsOnlyWhatPrecedesItsTrailer) {
 }
 
 TEST_F(GroupFiles, AGroupIsLoadedAlreadyForTheGroupsItsChannelsLoad) {
-    const std::string inner = tree.Write(
-        "include/Inner.CGR", Header(2) + "Channel Definition\nChannel Probe\nrequire-loaded = " +
-                                 FormatGuidText(TestGuid(1)) + "\n");
-    const std::string outer = tree.Write(
-        "Outer.CGR", Header(1) + "Channel Definition\nChannel Probe\nneed = " + inner + "\n");
+    const std::string inner =
+        tree.Write("include/Inner.CGR", DefinitionGroupText(2, "Channel Probe\nrequire-loaded = ") +
+                                            FormatGuidText(TestGuid(1)) + "\n");
+    const std::string outer =
+        tree.Write("Outer.CGR", DefinitionGroupText(1, "Channel Probe\nneed = " + inner + "\n"));
 
     Zem_ChannelGroup* group = engine->LoadChannelGroup(outer.c_str(), 0);
     ASSERT_NE(group, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
@@ -235,7 +226,7 @@ TEST_F(GroupFiles, AGroupIsLoadedAlreadyForTheGroupsItsChannelsLoad) {
 TEST_F(GroupFiles, AGroupThatLoadsItselfIsRefusedOnceAndTheOuterLoadGoesOn) {
     // Spelled differently, the path still names the file being loaded.
     const std::string path = tree.Write(
-        "Self.CGR", Header(1) + "Channel Probe\nload = " + tree.Root() + "/./Self.CGR\n");
+        "Self.CGR", GroupHeader(1) + "Channel Probe\nload = " + tree.Root() + "/./Self.CGR\n");
     Zem_ChannelGroup* group = engine->LoadChannelGroup(path.c_str(), 0);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(dynamic_cast<ProbeChannel*>(group->GetChannel(0))->loaded, nullptr);
@@ -253,8 +244,8 @@ TEST_F(GroupFiles, AGroupThatLoadsItselfIsRefusedOnceAndTheOuterLoadGoesOn) {
 
 TEST_F(GroupFiles, TwoGroupsThatNeedEachOtherBothFailAndLeaveNothing) {
     const std::string a = tree.Path("A.CGR");
-    const std::string b = tree.Write("B.CGR", Header(2) + "Channel Probe\nneed = " + a + "\n");
-    tree.Write("A.CGR", Header(1) + "Channel Probe\nneed = " + b + "\n");
+    const std::string b = tree.Write("B.CGR", GroupHeader(2) + "Channel Probe\nneed = " + a + "\n");
+    tree.Write("A.CGR", GroupHeader(1) + "Channel Probe\nneed = " + b + "\n");
 
     EXPECT_EQ(engine->LoadChannelGroup(a.c_str(), 0), nullptr);
     const auto lines = Lines(engine->messageSinkC);

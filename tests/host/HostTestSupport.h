@@ -1,4 +1,5 @@
-// HostTestSupport.h - Temporary directory trees for tests of the stand-in host and its tools.
+// HostTestSupport.h - Temporary directory trees and group file texts for tests of the stand-in
+// host and its tools.
 #pragma once
 
 #include <ftw.h>
@@ -9,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "GuidText.h"
 #include "HostFiles.h"
+#include "TestGuids.h"
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it at the end.
 class TempTree {
@@ -52,6 +56,14 @@ public:
         return Path(relative);
     }
 
+    // Paths named like group files that are no readable regular file: a FIFO (which must never
+    // block a reader), a directory, and a name that does not exist.
+    std::vector<std::string> UnreadablePaths() const {
+        const std::string fifo = Path("pipe.cgr");
+        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        return {fifo, MakeDirectory("folder.cgr"), Path("missing.cgr")};
+    }
+
 private:
     void MakeParents(const std::string& relative) const {
         for (size_t slash = relative.find('/'); slash != std::string::npos;
@@ -68,4 +80,14 @@ inline std::string ReadAll(const std::string& path) {
     std::string bytes;
     std::string error;
     return ReadRegularFile(path, bytes, error) ? bytes : "<missing>";
+}
+
+// The first two lines of a group file with the GUID TestGuid(group).
+inline std::string GroupHeader(uint32_t group) {
+    return "VantorGroup 1\nGuid " + FormatGuidText(TestGuid(group)) + "\n";
+}
+
+// A definition group's text: the header, its Definition channel, then channels.
+inline std::string DefinitionGroupText(uint32_t group, const std::string& channels = "") {
+    return GroupHeader(group) + "Channel Definition\n" + channels;
 }

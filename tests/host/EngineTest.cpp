@@ -1,0 +1,209 @@
+// EngineTest.cpp - The stand-in engine's own channel types, its channel modules and the registry
+// channel it creates from the InterfaceUnique module file, and the order in which it ends them.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "EngineFixture.h"
+#include "HostTestSupport.h"
+#include "TestGuids.h"
+
+namespace {
+
+std::string AppDir() {
+    const char* dir = std::getenv("IU_APP_DIR");
+    return dir != nullptr ? dir : "";
+}
+
+std::string BuiltModule(const std::string& name) {
+    return AppDir() + "/channels/" + name + kDynamicLibraryExtension;
+}
+
+class Engine : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(tree.Ok());
+        ASSERT_FALSE(AppDir().empty()) << "IU_APP_DIR names the built application directory";
+    }
+    TempTree tree;
+};
+
+TEST_F(Engine, TheTimeSourceMeasuresTheTimeSinceItsPreviousReading) {
+    const auto start = std::chrono::steady_clock::now();
+    Zem_Channel* channel = engine->CreateChannelOfType(kTimeSourceChannelType, 0, 0);
+    auto* clock = dynamic_cast<Zem_TimeSource*>(channel);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_STREQ(channel->GetChannelType().channelName, "TimeSource");
+    EXPECT_TRUE(GuidEquals(channel->GetChannelType().channelTypeGuid, kTimeSourceChannelType));
+    EXPECT_EQ(channel->engine, engine);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double first = clock->GetElapsedTime();  // since creation
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double second = clock->GetElapsedTime();  // since the first reading
+    const std::chrono::duration<double> total = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(first, 0.02);
+    EXPECT_GE(second, 0.02);
+    // Readings cover disjoint stretches: together never more than the whole time.
+    EXPECT_LE(first + second, total.count());
+    delete channel;
+}
+
+class FixedClock : public Zem_TimeSource {
+public:
+    double GetElapsedTime() override { return 0.25; }
+};
+
+TEST_F(Engine, ATestCanInstallItsOwnTimeSourceUnderTheSameTypeAndName) {
+    engine->RegisterChannelType(kTimeSourceChannelType, [] { return new FixedClock(); });
+    Zem_Channel* channel = engine->CreateChannelOfType(kTimeSourceChannelType, 0, 0);
+    ASSERT_NE(dynamic_cast<FixedClock*>(channel), nullptr);
+    EXPECT_STREQ(channel->GetChannelType().channelName, "TimeSource");
+    delete channel;
+
+    const std::string path =
+        tree.Write("clock.cgr",
+                   "VantorGroup 1\nGuid {00000000-0000-0000-0000-000000000001}\n"
+                   "Channel TimeSource\n");
+    Zem_ChannelGroup* group = engine->LoadChannelGroup(path.c_str(), 0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(dynamic_cast<FixedClock*>(group->GetChannel(0)), nullptr);
+}
+
+TEST_F(Engine, TheDefinitionChannelGivesItsGroupsGuidAndZeroWithoutAGroup) {
+    Zem_Channel* channel = engine->CreateChannelOfType(kDefinitionChannelType, 0, 0);
+    auto* definition = dynamic_cast<Zem_DefinitionChannel*>(channel);
+    ASSERT_NE(definition, nullptr);
+    EXPECT_STREQ(channel->GetChannelType().channelName, "Definition");
+    EXPECT_TRUE(GuidIsZero(definition->GetDef().groupGuid));
+    EXPECT_TRUE(GuidIsZero(definition->GetDef().itemGuid));
+
+    auto* group = new StandInChannelGroup("g.cgr", TestGuid(8));
+    engine->AddChannelGroup(group);
+    group->AddChannel(channel);
+    EXPECT_TRUE(GuidEquals(definition->GetDef().groupGuid, TestGuid(8)));
+    EXPECT_TRUE(GuidIsZero(definition->GetDef().itemGuid));
+    EXPECT_EQ(group->FindTypedChannel(&kDefinitionChannelType), channel);
+}
+
+TEST_F(Engine, ApplicationPathAndProjectFollowWhatTheHostSets) {
+    engine->SetApplicationPath("/apps/shapes///");
+    EXPECT_STREQ(engine->GetApplicationPath(), "/apps/shapes");
+    EXPECT_EQ(engine->channelManager->GetProjectGroupIndex(), -1);
+    engine->manager.SetProjectGroupIndex(3);
+    EXPECT_EQ(engine->channelManager->GetProjectGroupIndex(), 3);
+}
+
+TEST_F(Engine, OnlyChannelModulesLoadAndEachFileLoadsOnce) {
+    const std::string directory = BuiltModule("Directory");
+    ASSERT_EQ(symlink(directory.c_str(), tree.Path("Other.so").c_str()), 0);
+    const std::string fifo = tree.Path("pipe.so");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string notModules[] = {
+        tree.Path("missing.so"), tree.Write("text.so", "not a library"), fifo, tree.Root(),
+        VANTOR_LIBRARY  // a real library, but without GetType and InitDLL
+    };
+    for (const std::string& path : notModules) {
+        EXPECT_EQ(engine->channelManager->CreateChannelFromModule(path.c_str()), nullptr) << path;
+    }
+    EXPECT_EQ(engine->channelManager->CreateChannelFromModule(nullptr), nullptr);
+
+    const StandInChannelManager::Module* once = engine->manager.LoadModule(directory.c_str());
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(engine->manager.LoadModule(tree.Path("Other.so").c_str()), once);
+    Zem_Channel* a = engine->channelManager->CreateChannelFromModule(directory.c_str());
+    Zem_Channel* b = engine->channelManager->CreateChannelFromModule(directory.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->engine, engine);
+    EXPECT_TRUE(GuidEquals(a->GetChannelType().channelTypeGuid, kDirectoryListChannelType));
+    delete a;
+    delete b;
+}
+
+TEST_F(Engine, ChannelModulesOfTheApplicationRegisterTheirTypesByName) {
+    const std::string app = tree.MakeDirectory("app");
+    const std::string channels = tree.MakeDirectory("app/channels");
+    ASSERT_EQ(symlink(BuiltModule("Directory").c_str(), (channels + "/Directory.so").c_str()), 0);
+    tree.Write("app/channels/Broken.so", "not a library");
+    tree.Write("app/channels/readme.txt", "not a module either, and not looked at");
+    engine->SetApplicationPath(app.c_str());
+
+    EXPECT_EQ(engine->LoadChannelModules(), 1);
+    const auto lines = Lines(engine->messageSinkC);
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("Broken.so"), std::string::npos) << lines[0];
+
+    GUID type{};
+    ASSERT_TRUE(engine->FindChannelTypeByName("Directory", type));
+    EXPECT_TRUE(GuidEquals(type, kDirectoryListChannelType));
+    const std::string path =
+        tree.Write("lister.cgr",
+                   "VantorGroup 1\nGuid {00000000-0000-0000-0000-000000000001}\n"
+                   "Channel Directory files\n");
+    Zem_ChannelGroup* group = engine->LoadChannelGroup(path.c_str(), 0);
+    ASSERT_NE(group, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
+    EXPECT_NE(dynamic_cast<Zem_DirectoryList*>(group->GetChannel(0)), nullptr);
+    EXPECT_STREQ(group->GetChannel(0)->GetChannelName(), "files");
+}
+
+TEST_F(Engine, TheRegistryChannelComesFromItsModuleOnceAndEndsOnRequest) {
+    engine->SetApplicationPath(AppDir().c_str());
+    Zem_Channel* registry = engine->CreateRegistryChannel();
+    ASSERT_NE(registry, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
+    EXPECT_STREQ(registry->GetChannelName(), "InterfaceUnique");
+    EXPECT_EQ(registry->engine, engine);
+    EXPECT_EQ(engine->GetRegistryChannel(), registry);
+    for (int event : {2, 3, 4}) EXPECT_EQ(engine->GetListenerCount(event), 1) << event;
+    EXPECT_EQ(engine->CreateRegistryChannel(), registry);
+
+    engine->EndRegistryChannel();
+    EXPECT_EQ(engine->GetRegistryChannel(), nullptr);
+    for (int event : {2, 3, 4}) EXPECT_EQ(engine->GetListenerCount(event), 0) << event;
+}
+
+TEST_F(Engine, WithoutTheModuleFileThereIsNoRegistryChannelAndOneMessage) {
+    engine->SetApplicationPath(tree.Root().c_str());
+    EXPECT_EQ(engine->CreateRegistryChannel(), nullptr);
+    EXPECT_EQ(engine->GetRegistryChannel(), nullptr);
+    EXPECT_EQ(engine->messageSinkC.Messages().size(), 1u);
+}
+
+// Notes, when deleted, whether the engine still had its registry channel.
+class RegistryWatcher : public Zem_Channel {
+public:
+    explicit RegistryWatcher(bool* sawRegistry) : sawRegistry(sawRegistry) {}
+    ~RegistryWatcher() override {
+        *sawRegistry = static_cast<StandInEngine*>(engine)->GetRegistryChannel() != nullptr;
+    }
+    bool* sawRegistry;
+};
+
+TEST_F(Engine, EndingTheEngineDeletesGroupsThenTheRegistryThenUnloadsTheModules) {
+    engine->SetApplicationPath(AppDir().c_str());
+    ASSERT_NE(engine->CreateRegistryChannel(), nullptr);
+    bool sawRegistry = false;
+    auto* group = new StandInChannelGroup(nullptr, TestGuid(1));
+    engine->AddChannelGroup(group);
+    auto* watcher = new RegistryWatcher(&sawRegistry);
+    watcher->engine = engine;
+    group->AddChannel(watcher);
+
+    const std::string module = BuiltModule(kRegistryModuleName);
+    delete engine;
+    engine = nullptr;
+    EXPECT_TRUE(sawRegistry) << "the registry must outlive the groups";
+    void* stillLoaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(stillLoaded, nullptr) << "the module must be unloaded at the end";
+    if (stillLoaded != nullptr) dlclose(stillLoaded);
+}
+
+}  // namespace

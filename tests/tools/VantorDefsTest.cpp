@@ -1,0 +1,209 @@
+// VantorDefsTest.cpp - vantor-defs run as a program: its usage conventions, show, stamp (checked
+// against the engine's loader) and scan over a tree with shadowed and trailer-less files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DefinitionTrailer.h"
+#include "EngineFixture.h"
+#include "GuidText.h"
+#include "HostTestSupport.h"
+#include "TestGuids.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class VantorDefs : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(tree.Ok());
+        output.MakeDirectory("o");
+    }
+
+    // Runs the built program with arguments; its output goes to files outside the tree scanned.
+    Outcome Start(const std::vector<std::string>& arguments) {
+        std::vector<char*> argv;
+        std::string program = VANTOR_DEFS;
+        argv.push_back(&program[0]);
+        std::vector<std::string> copies = arguments;
+        for (std::string& a : copies) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        const std::string out = output.Path("o/out");
+        const std::string err = output.Path("o/err");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        Outcome run;
+        pid_t pid = 0;
+        const int spawned =
+            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        int status = 0;
+        if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            run.exitCode = WEXITSTATUS(status);
+        }
+        run.out = ReadAll(out);
+        run.err = ReadAll(err);
+        return run;
+    }
+
+    TempTree tree;
+    TempTree output;
+};
+
+TEST_F(VantorDefs, HelpUsageErrorsAndExitCodesFollowTheUsualConventions) {
+    const Outcome help = Start({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* word : {"show", "stamp", "scan"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    const std::string file = tree.Write("a.cgr", DefinitionGroupText(1));
+    const std::vector<std::string> usageErrors[] = {{},
+                                                    {"frobnicate"},
+                                                    {"show"},
+                                                    {"show", file, "extra"},
+                                                    {"stamp", file},
+                                                    {"stamp", file, "nope"},
+                                                    {"scan"},
+                                                    {"--no-such-option"}};
+    for (const auto& arguments : usageErrors) {
+        const Outcome run = Start(arguments);
+        EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(arguments);
+        EXPECT_FALSE(run.err.empty()) << ::testing::PrintToString(arguments);
+    }
+    EXPECT_EQ(ReadAll(file), DefinitionGroupText(1)) << "a refused stamp writes nothing";
+}
+
+TEST_F(VantorDefs, ShowPrintsTheGroupGuidOrSaysThereIsNoTrailer) {
+    const std::string stamped = tree.Path("Stamped.CGR");
+    std::string error;
+    ASSERT_TRUE(WriteDefinitionGroupFile(stamped, DefinitionGroupText(3), TestGuid(3), error));
+    const std::string plain = tree.Write("Plain.CGR", DefinitionGroupText(4));
+
+    Outcome run = Start({"show", stamped});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, FormatGuidText(TestGuid(3)) + "\n");
+    run = Start({"show", plain});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, plain + " carries no definition trailer\n");
+}
+
+TEST_F(VantorDefs, FilesThatCannotBeReadAreErrorsWithAClearMessage) {
+    const std::vector<std::string> unreadable = tree.UnreadablePaths();
+    const std::string missing = unreadable.back();
+    for (const std::string& path : unreadable) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"show", path},
+              std::vector<std::string>{"stamp", path, FormatGuidText(TestGuid(1))}}) {
+            const Outcome run = Start(arguments);
+            EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(arguments);
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_EQ(ReadAll(missing), "<missing>") << "stamping a missing file creates none";
+    const Outcome scan = Start({"scan", missing});
+    EXPECT_EQ(scan.exitCode, 1);
+    EXPECT_NE(scan.err.find(missing), std::string::npos) << scan.err;
+}
+
+TEST_F(VantorDefs, AStampedFileLoadsAsItsGroupAndAMismatchedStampIsRefused) {
+    const std::string path = tree.Write("Shapes.CGR", DefinitionGroupText(5));
+    // Either case and no braces are taken; the trailer is appended once, then replaced.
+    std::string bare = FormatGuidBare(TestGuid(6));
+    for (char& c : bare) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Outcome run = Start({"stamp", path, bare});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("appended"), std::string::npos) << run.out;
+    EXPECT_EQ(engine->LoadChannelGroup(path.c_str(), 0), nullptr) << "trailer and Guid differ";
+    EXPECT_EQ(engine->messageSinkC.Messages().size(), 1u);
+
+    run = Start({"stamp", path, FormatGuidText(TestGuid(5))});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("replaced"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadAll(path), DefinitionGroupText(5) + MakeDefinitionTrailer(TestGuid(5)));
+    Zem_ChannelGroup* group = engine->LoadChannelGroup(path.c_str(), 0);
+    ASSERT_NE(group, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
+    EXPECT_TRUE(GuidEquals(group->GetGroupGuid(), TestGuid(5)));
+}
+
+// One scan line: path, GUID, creation time, status (tab-separated).
+std::vector<std::vector<std::string>> Rows(const std::string& out) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+TEST_F(VantorDefs, ScanKeepsTheEarliestFilePerGuidAndTheFirstMetOnEqualTimes) {
+    std::string error;
+    // Created first, met late: it wins over the later root file with the same GUID.
+    tree.MakeDirectory("sub");
+    ASSERT_TRUE(WriteDefinitionGroupFile(tree.Path("sub/a.Cgr"), DefinitionGroupText(1),
+                                         TestGuid(1), error));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(
+        WriteDefinitionGroupFile(tree.Path("b.cgr"), DefinitionGroupText(1), TestGuid(1), error));
+    tree.Write("c.CGR", DefinitionGroupText(3));
+    tree.Write("notes.txt", "not a group file");
+    // One file under two names has one creation time: the name met first stays.
+    ASSERT_TRUE(
+        WriteDefinitionGroupFile(tree.Path("x.cgr"), DefinitionGroupText(2), TestGuid(2), error));
+    ASSERT_EQ(link(tree.Path("x.cgr").c_str(), tree.Path("sub/y.cgr").c_str()), 0);
+    tree.MakeDirectory("folder.cgr");
+    ASSERT_EQ(symlink("..", tree.Path("sub/loop").c_str()), 0);
+
+    const Outcome run = Start({"scan", tree.Root()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto rows = Rows(run.out);
+    ASSERT_EQ(rows.size(), 5u) << run.out;
+    const std::string g1 = FormatGuidText(TestGuid(1));
+    const std::string g2 = FormatGuidText(TestGuid(2));
+    const struct {
+        const char* path;
+        std::string guid;
+        std::string status;
+    } expected[] = {
+        {"b.cgr", g1, "shadowed by " + tree.Path("sub/a.Cgr")},
+        {"c.CGR", "-", "no trailer"},
+        {"x.cgr", g2, "kept"},
+        {"sub/a.Cgr", g1, "kept"},
+        {"sub/y.cgr", g2, "shadowed by " + tree.Path("x.cgr")},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 4u) << run.out;
+        EXPECT_EQ(rows[i][0], tree.Path(expected[i].path));
+        EXPECT_EQ(rows[i][1], expected[i].guid) << rows[i][0];
+        EXPECT_EQ(rows[i][2].back(), 'Z') << "a UTC time: " << rows[i][2];
+        EXPECT_EQ(rows[i][3], expected[i].status) << rows[i][0];
+    }
+    EXPECT_EQ(rows[2][2], rows[4][2]) << "one file, one creation time";
+}
+
+}  // namespace
