@@ -148,14 +148,7 @@ int ClassChannel::AttachInstance(ClassInstanceChannel* instance) {
     for (const Position& position : positions) {
         slot->storage.push_back(position.item != nullptr ? position.item->AllocateStorage() : -1);
     }
-    for (size_t i = 0; i < instances.size(); ++i) {
-        if (instances[i] == nullptr) {
-            instances[i] = std::move(slot);
-            return static_cast<int>(i);
-        }
-    }
-    instances.push_back(std::move(slot));
-    return static_cast<int>(instances.size()) - 1;
+    return objectmodel::PlaceInFreeSlot(instances, std::move(slot));
 }
 
 void ClassChannel::DetachInstance(int instanceIndex) {
@@ -211,10 +204,7 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
     std::vector<const ChannelSetting*> values;
     for (const ChannelSetting& setting : settings) {
         if (setting.key == "Guid") {
-            if (!ParseGuidText(setting.value, guid)) {
-                return objectmodel::Refuse(setting, "\"" + setting.value + "\" is not a GUID",
-                                           error, errorLine);
-            }
+            if (!objectmodel::ReadGuidSetting(setting, guid, error, errorLine)) return false;
             haveGuid = true;
         } else if (setting.key.compare(0, 6, "value.") == 0) {
             values.push_back(&setting);
@@ -234,9 +224,7 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
             pending.push_back(PendingPosition{&setting, label, def});
         }
     }
-    if (!haveGuid || GuidIsZero(guid)) {
-        error = "a class needs a non-zero Guid setting";
-        errorLine = firstLine;
+    if (!objectmodel::RequireItemGuid(haveGuid, guid, "a class", settings, error, errorLine)) {
         return false;
     }
     // Resolving may load further definition groups, which re-enter the registry.

@@ -138,14 +138,7 @@ int InterfaceChannel::AllocateStorage() {
     auto values = std::make_unique<std::vector<MemberValue>>();
     values->reserve(members.size());
     for (const auto& member : members) values->push_back(member->declaration.defaultValue);
-    for (size_t i = 0; i < storages.size(); ++i) {
-        if (storages[i] == nullptr) {
-            storages[i] = std::move(values);
-            return static_cast<int>(i);
-        }
-    }
-    storages.push_back(std::move(values));
-    return static_cast<int>(storages.size()) - 1;
+    return objectmodel::PlaceInFreeSlot(storages, std::move(values));
 }
 
 void InterfaceChannel::ReleaseStorage(int storageIndex) {
@@ -314,10 +307,7 @@ bool InterfaceChannel::Configure(const std::vector<ChannelSetting>& settings, st
     std::vector<MemberDeclaration> declarations;
     for (const ChannelSetting& setting : settings) {
         if (setting.key == "Guid") {
-            if (!ParseGuidText(setting.value, guid)) {
-                return objectmodel::Refuse(setting, "\"" + setting.value + "\" is not a GUID",
-                                           error, errorLine);
-            }
+            if (!objectmodel::ReadGuidSetting(setting, guid, error, errorLine)) return false;
             haveGuid = true;
             continue;
         }
@@ -334,9 +324,7 @@ bool InterfaceChannel::Configure(const std::vector<ChannelSetting>& settings, st
         }
         declarations.push_back(std::move(declaration));
     }
-    if (!haveGuid || GuidIsZero(guid)) {
-        error = "an interface needs a non-zero Guid setting";
-        errorLine = settings.empty() ? 0 : settings.front().line;
+    if (!objectmodel::RequireItemGuid(haveGuid, guid, "an interface", settings, error, errorLine)) {
         return false;
     }
     itemGuid = guid;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "GuidText.h"
+
 namespace objectmodel {
 
 bool IsPlainName(const std::string& name) {
@@ -34,6 +36,21 @@ bool Refuse(const ChannelSetting& setting, const std::string& reason, std::strin
             int& errorLine) {
     error = "setting \"" + setting.key + "\": " + reason;
     errorLine = setting.line;
+    return false;
+}
+
+bool ReadGuidSetting(const ChannelSetting& setting, GUID& guid, std::string& error,
+                     int& errorLine) {
+    if (ParseGuidText(setting.value, guid)) return true;
+    return Refuse(setting, "\"" + setting.value + "\" is not a GUID", error, errorLine);
+}
+
+bool RequireItemGuid(bool given, const GUID& guid, const char* what,
+                     const std::vector<ChannelSetting>& settings, std::string& error,
+                     int& errorLine) {
+    if (given && !GuidIsZero(guid)) return true;
+    error = std::string(what) + " needs a non-zero Guid setting";
+    errorLine = settings.empty() ? 0 : settings.front().line;
     return false;
 }
 

@@ -1,12 +1,14 @@
-// SettingsText.h - Reading the object-model channels' settings: key shapes, words, names, and
-// the transfer of texts through savers and loaders. Internal to the library.
+// SettingsText.h - Reading the object-model channels' settings (key shapes, words, names), the
+// transfer of texts through savers and loaders, and slot tables. Internal to the library.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "StandInConfigurable.h"
 #include "vantor/FileTransfer.h"
+#include "vantor/Guid.h"
 
 namespace objectmodel {
 
@@ -23,6 +25,14 @@ bool SplitValuePath(const std::string& path, std::string& label, std::string& me
 bool Refuse(const ChannelSetting& setting, const std::string& reason, std::string& error,
             int& errorLine);
 
+// Reads the value of a Guid setting into guid; a refusal when it is no GUID.
+bool ReadGuidSetting(const ChannelSetting& setting, GUID& guid, std::string& error, int& errorLine);
+
+// Refuses a Configure whose settings gave no non-zero Guid; what names the channel kind.
+bool RequireItemGuid(bool given, const GUID& guid, const char* what,
+                     const std::vector<ChannelSetting>& settings, std::string& error,
+                     int& errorLine);
+
 // The first blank-separated word of text, and what follows it with blanks trimmed.
 void SplitFirstWord(const std::string& text, std::string& word, std::string& rest);
 
@@ -30,5 +40,18 @@ void SplitFirstWord(const std::string& text, std::string& word, std::string& res
 // length is negative or more bytes are asked for than remain.
 bool SaveText(ZemFileSaver& saver, const std::string& text);
 bool ReadText(ZemFileLoader& loader, std::string& text);
+
+// Puts item into the first free (null) slot, else appends it; returns its index.
+template <typename T>
+int PlaceInFreeSlot(std::vector<std::unique_ptr<T>>& slots, std::unique_ptr<T> item) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i] == nullptr) {
+            slots[i] = std::move(item);
+            return static_cast<int>(i);
+        }
+    }
+    slots.push_back(std::move(item));
+    return static_cast<int>(slots.size()) - 1;
+}
 
 }  // namespace objectmodel

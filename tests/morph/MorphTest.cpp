@@ -16,9 +16,7 @@ class Morph : public ObjectModelFixture {
 protected:
     void SetUp() override {
         ObjectModelFixture::SetUp();
-        definitions = AddGroup(1);
-        shape = MakeInterface(definitions, 100, {{"Area", "number 1"}, {"Label", "text none"}});
-        colour = MakeInterface(definitions, 101, {{"Hue", "number 0.5"}});
+        MakeShapeAndColour();
         weight = MakeInterface(definitions, 102, {{"Kg", "number 10"}});
         position = MakeInterface(definitions, 103, {{"X", "number 0"}});
         // Shared: Shape (old 0, new 2) and Colour (old 1, new 1); Weight only old, Position only
@@ -42,8 +40,7 @@ protected:
     }
     double Number(const char* path) { return instance->GetValue(path)->GetNumber(); }
 
-    StandInChannelGroup* definitions = nullptr;
-    InterfaceChannel *shape = nullptr, *colour = nullptr, *weight = nullptr, *position = nullptr;
+    InterfaceChannel *weight = nullptr, *position = nullptr;
     ClassChannel *tile = nullptr, *crate = nullptr;
     ClassInstanceChannel* instance = nullptr;
     int id = -1;

@@ -10,15 +10,8 @@ class ClassTest : public ObjectModelFixture {
 protected:
     void SetUp() override {
         ObjectModelFixture::SetUp();
-        definitions = AddGroup(1);
-        shape = MakeInterface(definitions, 100, {{"Area", "number 1"}, {"Label", "text none"}});
-        colour = MakeInterface(definitions, 101, {{"Hue", "number 0.5"}});
-        ASSERT_TRUE(shape && colour) << lastError;
+        MakeShapeAndColour();
     }
-
-    StandInChannelGroup* definitions = nullptr;
-    InterfaceChannel* shape = nullptr;
-    InterfaceChannel* colour = nullptr;
 };
 
 TEST_F(ClassTest, ClassResolvesItsInterfacesInOrderAndRegisters) {

@@ -28,10 +28,7 @@ protected:
         return settings;
     }
 
-    StandInChannelGroup* definitions = nullptr;
     StandInChannelGroup* project = nullptr;
-    InterfaceChannel* shape = nullptr;
-    InterfaceChannel* colour = nullptr;
     ClassChannel* tile = nullptr;
 };
 

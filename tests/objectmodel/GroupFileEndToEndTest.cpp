@@ -44,6 +44,12 @@ protected:
             << error;
         return path;
     }
+    // Tiles.CGR: the class Tile with one position, Shape = Geometry/Shape, and then extra.
+    std::string WriteTiles(const std::string& extra) {
+        return WriteDefinitions("Tiles.CGR", 2,
+                                "Channel Class Tile\nGuid = " + kTile + "\ninterface.Shape = " +
+                                    kGeometry + "/" + kShape + "\n" + extra);
+    }
     std::string SinkC() const {
         std::string all;
         for (const std::string& line : Lines(engine->messageSinkC)) all += line + "\n";
@@ -62,15 +68,7 @@ TEST_F(GroupFileObjects, DefinitionsAndInstancesLoadFromFilesAndMeetInTheRegistr
                                                       "\n"
                                                       "member.Area = number 1\n"
                                                       "member.Serial = private number 7\n");
-    const std::string tiles = WriteDefinitions("Tiles.CGR", 2,
-                                               "Channel Class Tile\n"
-                                               "Guid = " +
-                                                   kTile +
-                                                   "\n"
-                                                   "interface.Shape = " +
-                                                   kGeometry + "/" + kShape +
-                                                   "\n"
-                                                   "value.Shape.Area = 4\n");
+    const std::string tiles = WriteTiles("value.Shape.Area = 4\n");
     const std::string project =
         tree.Write("Project.CGR", "VantorGroup 1\nGuid " + FormatGuidText(TestGuid(5)) +
                                       "\n"
@@ -109,13 +107,7 @@ TEST_F(GroupFileObjects, DefinitionsAndInstancesLoadFromFilesAndMeetInTheRegistr
 
 TEST_F(GroupFileObjects, AClassNamingAnInterfaceItsLoadedGroupLacksFailsTheLoadAtItsLine) {
     const std::string geometry = WriteDefinitions("Geometry.CGR", 1, "");
-    const std::string tiles = WriteDefinitions("Tiles.CGR", 2,
-                                               "Channel Class Tile\n"
-                                               "Guid = " +
-                                                   kTile +
-                                                   "\n"
-                                                   "interface.Shape = " +
-                                                   kGeometry + "/" + kShape + "\n");
+    const std::string tiles = WriteTiles("");
     ASSERT_NE(engine->LoadChannelGroup(geometry.c_str(), 0), nullptr) << SinkC();
     EXPECT_EQ(engine->LoadChannelGroup(tiles.c_str(), 0), nullptr);
     const std::string messages = SinkC();

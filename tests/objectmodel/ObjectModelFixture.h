@@ -80,6 +80,15 @@ protected:
         return Make<ClassChannel>(group, settings);
     }
 
+    // Group 1 with the two interfaces most tests use: Shape (Area number 1, Label text none)
+    // and Colour (Hue number 0.5).
+    void MakeShapeAndColour() {
+        definitions = AddGroup(1);
+        shape = MakeInterface(definitions, 100, {{"Area", "number 1"}, {"Label", "text none"}});
+        colour = MakeInterface(definitions, 101, {{"Hue", "number 0.5"}});
+        ASSERT_TRUE(shape && colour) << lastError;
+    }
+
     // An instance made through the host API, deleted by TearDown unless the test deletes it
     // first (then it must call Forget).
     ClassInstanceChannel* NewInstance(ClassChannel* cls, Zem_ChannelGroup* group = nullptr) {
@@ -97,6 +106,9 @@ protected:
     }
 
     Oru_InterfaceUnique* registry = nullptr;
+    StandInChannelGroup* definitions = nullptr;
+    InterfaceChannel* shape = nullptr;
+    InterfaceChannel* colour = nullptr;
     std::vector<ClassInstanceChannel*> hostInstances;
     std::string lastError;
     int lastErrorLine = -1;

@@ -18,8 +18,6 @@ protected:
         ASSERT_TRUE(shape && label && tile) << lastError;
     }
 
-    StandInChannelGroup* definitions = nullptr;
-    InterfaceChannel* shape = nullptr;
     InterfaceChannel* label = nullptr;
     ClassChannel* tile = nullptr;
 };
