@@ -5,6 +5,7 @@
 // re-enters this channel (registrations, nested get-or-load requests); nothing but the copy of
 // the identity asked for is held across that call.
 #include "definitions/InterfaceManagement.h"
+#include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {
@@ -56,7 +57,10 @@ Interface* Oru_InterfaceUnique::GetOrInitInterface(InterfaceDef def) {
             return nullptr;
         }
     }
-    if (interfaceManagement != nullptr) interfaceManagement->LoadGroupForInterface(def);
+    {
+        ManagementCall management(*this);
+        if (management) management->LoadGroupForInterface(def);
+    }
     return GetInterface(def);
 }
 
@@ -69,15 +73,20 @@ InterfaceCombination* Oru_InterfaceUnique::GetOrInitInterfaceComb(ClassDef def) 
             return nullptr;
         }
     }
-    if (interfaceManagement != nullptr) interfaceManagement->LoadGroupForClass(def);
+    {
+        ManagementCall management(*this);
+        if (management) management->LoadGroupForClass(def);
+    }
     return GetInterfaceComb(def);
 }
 
 // The GUID is accepted and has no effect: only the path is remembered.
 void Oru_InterfaceUnique::SetLoadingGroup(const char* path, GUID /*groupGuid*/) {
-    if (interfaceManagement != nullptr) interfaceManagement->SetLoadingGroup(path);
+    ManagementCall management(*this);
+    if (management) management->SetLoadingGroup(path);
 }
 
 void Oru_InterfaceUnique::LoadAllProjectFiles() {
-    if (interfaceManagement != nullptr) interfaceManagement->LoadAllProjectFiles();
+    ManagementCall management(*this);
+    if (management) management->LoadAllProjectFiles();
 }

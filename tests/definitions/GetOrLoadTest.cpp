@@ -212,3 +212,27 @@ TEST_F(GetOrLoad, HostEventFourStartsTheScansOver) {
 }
 
 }  // namespace
+
+TEST_F(GetOrLoad, HostEventFourDuringALoadRenewsTheManagerOnlyAfterTheOutermostCallReturns) {
+    const std::string a = ProjectDefinition("a.CGR", 1);
+    const std::string b = ProjectDefinition("b.CGR", 2);
+    registry->OneTimeInitialize();
+    InterfaceManagement* before = registry->interfaceManagement;
+    int events = 0;
+    engine->onLoaded = [&](const std::string&, const GUID& group) {
+        if (!GuidEquals(group, TestGuid(1))) return;
+        // A channel of the first group makes the host renew, nested twice, mid-walk.
+        engine->SendEvent(4, 0);
+        engine->SendEvent(4, 0);
+        ++events;
+        EXPECT_EQ(registry->interfaceManagement, before) << "still in use by the walk";
+        EXPECT_EQ(registry->GetOrInitInterface(TestInterfaceDef(9, 10)), nullptr);
+    };
+    registry->LoadAllProjectFiles();
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(engine->loads, (Paths{a, b})) << "the walk finished on the old manager's list";
+    ASSERT_NE(registry->interfaceManagement, nullptr);
+    EXPECT_FALSE(registry->interfaceManagement->projectScanned) << "a fresh manager took over";
+    EXPECT_EQ(registry->interfaceManagement->activeCalls, 0);
+    EXPECT_FALSE(registry->interfaceManagement->renewalPending);
+}
