@@ -1,11 +1,19 @@
-// BenchTargets.h - How a benchmark states the target it is checked against, and what it counts.
+// BenchTargets.h - How a benchmark states the target it is checked against, what it counts per
+// iteration (allocations, file calls), and its items (entries walked, records, files, values).
+//
+// tools/bench-report reads the counters set here: target_ns (the most nanoseconds per item),
+// items_per_iter, and <what>_per_iter with <what>_limit (the most the measured loop may make per
+// iteration). A benchmark named <name>_Floor (or one the report names as floor) with the same
+// arguments gives the floor of <name>.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 #include "AllocationCounter.h"
+#include "FileCallCounter.h"
 
 namespace bench {
 
@@ -14,20 +22,51 @@ inline void Target(benchmark::State& state, double nanosecondsPerItem) {
     state.counters["target_ns"] = nanosecondsPerItem;
 }
 
-// Counts allocations over the measured loop: construct before the loop, Finish after it with
-// the most allocations per iteration the path may make (the report checks it).
-class AllocationsPerIteration {
+// Each iteration handles this many items; the report then gives the time per item.
+inline void Items(benchmark::State& state, int64_t itemsPerIteration) {
+    state.SetItemsProcessed(state.iterations() * itemsPerIteration);
+    state.counters["items_per_iter"] = static_cast<double>(itemsPerIteration);
+}
+
+// Counts something over the measured loop: construct right before the loop, Finish right after
+// it with the most the path may make per iteration (the report checks it).
+class PerIteration {
 public:
-    AllocationsPerIteration() : start(AllocationCount()) {}
-    void Finish(benchmark::State& state, double limit = 0) const {
-        const double made = static_cast<double>(AllocationCount() - start);
-        state.counters["allocs_per_iter"] =
+    PerIteration(const char* what, uint64_t (*count)())
+        : what(what), count(count), start(count()) {}
+    void Finish(benchmark::State& state, double limit) const {
+        const double made = static_cast<double>(count() - start);
+        state.counters[what + "_per_iter"] =
             state.iterations() > 0 ? made / static_cast<double>(state.iterations()) : 0.0;
-        state.counters["alloc_limit"] = limit;
+        state.counters[what + "_limit"] = limit;
     }
 
 private:
+    std::string what;
+    uint64_t (*count)();
     uint64_t start;
+};
+
+// Heap allocations of the measured loop. Run the path once before, so that storage a list
+// makes once (not per call) is not counted.
+class AllocationsPerIteration : public PerIteration {
+public:
+    AllocationsPerIteration() : PerIteration("allocs", AllocationCount) {}
+    void Finish(benchmark::State& state, double limit = 0) const {
+        PerIteration::Finish(state, limit);
+    }
+};
+
+// File calls of the measured loop: opens by name and Win32 file service calls.
+class FileCallsPerIteration : public PerIteration {
+public:
+    FileCallsPerIteration() : PerIteration("file_calls", FileCallCount) {}
+    void Finish(benchmark::State& state, double limit = 0) const {
+        PerIteration::Finish(state, limit);
+    }
+
+private:
+    Win32FileCallCount win32;
 };
 
 }  // namespace bench

@@ -1,37 +1,32 @@
-// ProfilerBench.cpp - The profiler's per-call and per-frame costs.
+// ProfilerBench.cpp - The profiler's per-call and per-frame costs, each beside its floor.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
+#include "BenchFakes.h"
+#include "BenchFloors.h"
 #include "BenchTargets.h"
-#include "StandInEngine.h"
 #include "Win32FileApi.h"
 #include "profiler/ProfileOO.h"
 
 namespace {
 
-// A time source that reports a fixed 16 ms frame.
-class FixedFrame : public Zem_TimeSource {
-public:
-    FixedFrame() {
-        ChannelType type;
-        type.channelTypeGuid = kTimeSourceChannelType;
-        SetChannelTypeDescriptor(type);
-    }
-    double GetElapsedTime() override { return 0.016; }
-};
-
 // The tick counter stands still, so no report ever falls due.
 DWORD FrozenTick() { return 123456u; }
 
+// A lean engine holding one group of `channels` plain channels, installed as globalEngine, and
+// a profiler.
 struct Rig {
     explicit Rig(int channels) {
-        engine.SetEcho(false);
+        for (int i = 0; i < channels; ++i) {
+            owned.push_back(std::make_unique<Zem_Channel>());
+            group.channels.push_back(owned.back().get());
+            // The feedback area is made on the first ask; the lookups measured find it made.
+            owned.back()->GetFeedbackClass();
+        }
+        engine.groups.push_back(&group);
         globalEngine = &engine;
-        engine.RegisterChannelType(kTimeSourceChannelType, [] { return new FixedFrame(); });
-        auto* group = new StandInChannelGroup("bench", GUID{});
-        for (int i = 0; i < channels; ++i) group->AddChannel(new Zem_Channel());
-        engine.AddChannelGroup(group);
         Win32Layer_Calls()->getTickCount = FrozenTick;
         profiler = std::make_unique<ProfileOO>();
     }
@@ -40,7 +35,9 @@ struct Rig {
         Win32Layer_Restore();
         globalEngine = nullptr;
     }
-    StandInEngine engine;
+    BenchEngine engine;
+    BenchChannelGroup group;
+    std::vector<std::unique_ptr<Zem_Channel>> owned;
     std::unique_ptr<ProfileOO> profiler;
 };
 
@@ -55,19 +52,58 @@ void BM_AddFunctionTimeExistingRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_AddFunctionTimeExistingRecord);
 
+// Two direct index lookups and the record's three updates, inline, without the virtual call.
+void BM_AddFunctionTimeExistingRecord_Floor(benchmark::State& state) {
+    FunctionTimeRecord record;
+    std::vector<std::vector<FunctionTimeRecord*>> groupLists(1, {&record});
+    for (auto _ : state) {
+        size_t groupIndex = 0;
+        size_t channelIndex = 0;
+        double time = 0.001;
+        benchmark::DoNotOptimize(groupIndex);
+        benchmark::DoNotOptimize(channelIndex);
+        benchmark::DoNotOptimize(time);
+        if (groupIndex >= groupLists.size()) continue;
+        std::vector<FunctionTimeRecord*>& groupList = groupLists[groupIndex];
+        if (channelIndex >= groupList.size() || groupList[channelIndex] == nullptr) continue;
+        FunctionTimeRecord* found = groupList[channelIndex];
+        ++found->callCount;
+        found->timeThisFrame += time;
+        found->lastCallTime = time;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AddFunctionTimeExistingRecord_Floor);
+
+constexpr int kRecords = 1000;
+
 // Frame end over 1,000 records when no report is due; items are records.
 void BM_EndFrameNoReport(benchmark::State& state) {
-    const int records = 1000;
-    Rig rig(records);
+    Rig rig(kRecords);
     const InterfaceDef def{};
-    for (int c = 0; c < records; ++c) rig.profiler->AddFunctionTime(0.001, 0, c, def, 0);
+    for (int c = 0; c < kRecords; ++c) rig.profiler->AddFunctionTime(0.001, 0, c, def, 0);
     rig.profiler->EndFrame();  // the first frame end reports at once; later ones are not due
     bench::AllocationsPerIteration allocations;
     for (auto _ : state) rig.profiler->EndFrame();
     allocations.Finish(state);
-    state.SetItemsProcessed(state.iterations() * records);
+    bench::Items(state, kRecords);
     bench::Target(state, 5);
 }
 BENCHMARK(BM_EndFrameNoReport);
+
+// The same records and engine: per record the sums, the three engine lookups, the resets.
+void BM_EndFrameNoReport_Floor(benchmark::State& state) {
+    Rig rig(kRecords);
+    std::vector<std::unique_ptr<FunctionTimeRecord>> owned;
+    std::vector<FunctionTimeRecord*> records;
+    for (int c = 0; c < kRecords; ++c) {
+        owned.push_back(std::make_unique<FunctionTimeRecord>());
+        owned.back()->channelIndex = c;
+        records.push_back(owned.back().get());
+    }
+    for (auto _ : state) floors::EndFrame(records, rig.engine, 0.016);
+    bench::Items(state, kRecords);
+}
+BENCHMARK(BM_EndFrameNoReport_Floor);
 
 }  // namespace

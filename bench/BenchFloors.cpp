@@ -1,0 +1,106 @@
+// BenchFloors.cpp - The floor walks. Nothing here may see a fake's class: every call into a host
+// object must stay an indirect call.
+#include "BenchFloors.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "profiler/FunctionTimeRecord.h"
+
+namespace floors {
+namespace {
+
+inline bool SameGuid(const GUID& a, const GUID& b) {
+    uint64_t x[2];
+    uint64_t y[2];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return x[0] == y[0] && x[1] == y[1];
+}
+
+template <typename Item, typename Def>
+__attribute__((noinline)) Item* Find(const std::vector<Item*>& list, const Def& def) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        Item* item = list[i];
+        if (item != nullptr && SameGuid(item->GetDef().itemGuid, def.itemGuid)) return item;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Interface* FindInterface(const std::vector<Interface*>& list, const InterfaceDef& def) {
+    return Find(list, def);
+}
+
+InterfaceCombination* FindClass(const std::vector<InterfaceCombination*>& list,
+                                const ClassDef& def) {
+    return Find(list, def);
+}
+
+Interface* FindInterfaceCountReadOnce(const std::vector<Interface*>& list,
+                                      const InterfaceDef& def) {
+    const size_t count = list.size();
+    Interface* const* items = list.data();
+    for (size_t i = 0; i < count; ++i) {
+        Interface* item = items[i];
+        if (item != nullptr && SameGuid(item->GetDef().itemGuid, def.itemGuid)) return item;
+    }
+    return nullptr;
+}
+
+int SumInterfaceIds(const std::vector<Interface*>& list) {
+    int sum = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (Interface* item = list[i]) sum += item->GetInterfaceID();
+    }
+    return sum;
+}
+
+MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
+                          const std::vector<InterfaceCombination*>& classes, int id,
+                          const InterfaceDef& def, int memberIndex) {
+    if (id < 0 || static_cast<size_t>(id) >= records.size()) return nullptr;
+    const InstanceRecord record = records[static_cast<size_t>(id)];
+    if (record.classIndex < 0 || static_cast<size_t>(record.classIndex) >= classes.size()) {
+        return nullptr;
+    }
+    InterfaceCombination* combination = classes[static_cast<size_t>(record.classIndex)];
+    if (combination == nullptr) return nullptr;
+    for (int p = 0; p < combination->GetClassInterfaceCount(); ++p) {
+        Interface* item = combination->GetClassInterface(p);
+        if (item != nullptr && SameGuid(item->GetDef().itemGuid, def.itemGuid)) {
+            return combination->GetInstanceMember(item->GetInterfaceID(), record.instanceIndex,
+                                                  memberIndex);
+        }
+    }
+    return nullptr;
+}
+
+template <typename Record>
+void EndFrame(const std::vector<Record*>& records, EngineInterface& engine, double frameTime) {
+    for (Record* record : records) {
+        record->frameCount += 1;
+        record->timeSum += record->timeThisFrame;
+        record->percentSum += record->timeThisFrame / frameTime * 100;
+        // The feedback area is looked up for every record; no report is due, so it is not used.
+        if (Zem_ChannelGroup* group = engine.GetChannelGroup(record->groupIndex)) {
+            if (Zem_Channel* channel = group->GetChannel(record->channelIndex)) {
+                channel->GetFeedbackClass();
+            }
+        }
+        record->averagePercent = record->percentSum;
+        record->averageMs = record->timeSum * 1000;
+        record->storedCallCount = record->callCount;
+        record->timeThisFrame = 0;
+        record->percentSum = 0;
+        record->timeSum = 0;
+        record->frameCount = 0;
+        record->callCount = 0;
+    }
+}
+
+template void EndFrame<FunctionTimeRecord>(const std::vector<FunctionTimeRecord*>&,
+                                           EngineInterface&, double);
+
+}  // namespace floors

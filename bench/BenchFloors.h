@@ -1,0 +1,43 @@
+// BenchFloors.h - The floors of the hot paths: the least work each path's calls can cost, done
+// on plain vectors with nothing of the registry around them. Compiled apart from the fakes
+// (BenchFloors.cpp sees only the host contract), so every call into a host object stays a real
+// virtual call, as it is for the registry.
+#pragma once
+
+#include <vector>
+
+#include "vantor/Vantor.h"
+
+namespace floors {
+
+// The first interface whose GetDef has the asked item GUID: one virtual GetDef (32 bytes back by
+// value) per non-null entry, the count read anew at each step.
+Interface* FindInterface(const std::vector<Interface*>& list, const InterfaceDef& def);
+InterfaceCombination* FindClass(const std::vector<InterfaceCombination*>& list,
+                                const ClassDef& def);
+
+// Probes of what a step of that walk costs. The same walk with the count read once:
+Interface* FindInterfaceCountReadOnce(const std::vector<Interface*>& list, const InterfaceDef& def);
+// and with a virtual call that returns an int in a register instead of 32 bytes in memory (the
+// sum of every entry's GetInterfaceID).
+int SumInterfaceIds(const std::vector<Interface*>& list);
+
+// One record of the member lookup's floor: class slot and instance index.
+struct InstanceRecord {
+    int classIndex;
+    int instanceIndex;
+};
+
+// The member of the instance's class that a member lookup by class-instance ID finds: record by
+// index, class by index, then per position GetClassInterfaceCount, GetClassInterface and GetDef
+// until the first match, then GetInterfaceID and GetInstanceMember.
+MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
+                          const std::vector<InterfaceCombination*>& classes, int id,
+                          const InterfaceDef& def, int memberIndex);
+
+// The least of a frame end over records (the profiler's own record type): the per-record sums,
+// the three engine lookups of the record's feedback area, the averages and the resets.
+template <typename Record>
+void EndFrame(const std::vector<Record*>& records, EngineInterface& engine, double frameTime);
+
+}  // namespace floors

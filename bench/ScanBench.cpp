@@ -1,0 +1,293 @@
+// ScanBench.cpp - The definition group scan over generated trees, beside walkers that do the
+// least such a walk can do, and LoadAll over many loaded groups.
+//
+// The trees are made once per run in a temporary directory and removed when the program ends:
+// 1,000, 10,000 and 100,000 files, 100 per directory, every file three levels below the root,
+// every other file ending in a definition trailer. Every walk is warmed once before it is
+// timed, so the figures are those of a warm cache.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchFakes.h"
+#include "BenchTargets.h"
+#include "DefinitionTrailer.h"
+#include "StandInEngine.h"
+#include "definitions/InterfaceGroupScan.h"
+
+namespace {
+
+constexpr int kFilesPerDirectory = 100;
+constexpr int kFileBodySize = 200;
+
+// The generated trees of one run, made on first use, removed at the end of the program.
+class Trees {
+public:
+    static Trees& Get() {
+        static Trees trees;
+        return trees;
+    }
+
+    // The root of the tree of that many files (a multiple of kFilesPerDirectory); empty when it
+    // could not be made.
+    const std::string& Root(int files) {
+        auto found = roots.find(files);
+        if (found != roots.end()) return found->second;
+        std::string root = base.empty() ? std::string() : base + "/files-" + std::to_string(files);
+        if (!root.empty() && !Make(root, files)) root.clear();
+        return roots.emplace(files, root).first->second;
+    }
+
+    ~Trees() {
+        if (!base.empty()) {
+            nftw(base.c_str(), RemoveOne, 64, FTW_DEPTH | FTW_PHYS);
+        }
+    }
+
+private:
+    Trees() {
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/iu-bench-XXXXXX";
+        if (mkdtemp(&pattern[0]) != nullptr) base = pattern;
+    }
+
+    static int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
+        return remove(path);
+    }
+
+    static bool MakeDirectory(const std::string& path) {
+        return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+    }
+
+    // Directory k of the tree: root/d<k/100>/d<(k/10)%10>/d<k%10>.
+    static bool Make(const std::string& root, int files) {
+        if (!MakeDirectory(root)) return false;
+        const std::string filler(kFileBodySize + kDefinitionTrailerSize, 'x');
+        for (int k = 0; k * kFilesPerDirectory < files; ++k) {
+            std::string directory = root;
+            for (int part : {k / 100, (k / 10) % 10, k % 10}) {
+                directory += "/d" + std::to_string(part);
+                if (!MakeDirectory(directory)) return false;
+            }
+            for (int j = 0; j < kFilesPerDirectory; ++j) {
+                const int n = k * kFilesPerDirectory + j;
+                std::string bytes = filler;
+                if (n % 2 == 0) {
+                    bytes.replace(kFileBodySize, kDefinitionTrailerSize,
+                                  MakeDefinitionTrailer(BenchGuid(static_cast<uint32_t>(n + 1))));
+                }
+                const std::string path = directory + "/g" + std::to_string(n) + ".CGR";
+                const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (fd < 0) return false;
+                const bool written =
+                    write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+                if (close(fd) != 0 || !written) return false;
+            }
+        }
+        return true;
+    }
+
+    std::string base;
+    std::map<int, std::string> roots;
+};
+
+// The application directory this program runs in (its bin/ folder's parent), which holds
+// channels/Directory.so.
+std::string ApplicationDirectory() {
+    char exe[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length <= 0) return std::string();
+    std::string path(exe, static_cast<size_t>(length));
+    for (int up = 0; up < 2; ++up) path = path.substr(0, path.rfind('/'));
+    return path;
+}
+
+// The tree for the benchmark's file count, or an error reported to the benchmark.
+const std::string* TreeFor(benchmark::State& state) {
+    const std::string& root = Trees::Get().Root(static_cast<int>(state.range(0)));
+    if (root.empty()) {
+        state.SkipWithError("the tree could not be made in the temporary directory");
+        return nullptr;
+    }
+    return &root;
+}
+
+// ---- The scan ----
+
+// Rescan of the tree through the real Directory module, which the stand-in engine's channel
+// manager loads from the application directory, as the host's would. Items are files.
+void BM_Rescan(benchmark::State& state) {
+    const std::string* root = TreeFor(state);
+    if (root == nullptr) return;
+    StandInEngine engine;
+    engine.SetEcho(false);
+    engine.SetApplicationPath(ApplicationDirectory().c_str());
+    globalEngine = &engine;
+    {
+        InterfaceGroupScan scan;
+        // Rescan is given a file's path and scans that file's directory.
+        const std::string inRoot = *root + "/Project.CGR";
+        scan.Rescan(inRoot.c_str());
+        if (scan.entries.GetItemCount() != static_cast<int>(state.range(0)) / 2) {
+            state.SkipWithError("the scan did not list every file with a trailer");
+        } else {
+            for (auto _ : state) scan.Rescan(inRoot.c_str());
+        }
+    }
+    globalEngine = nullptr;
+    bench::Items(state, state.range(0));
+}
+
+// Calls a function on every file name of a tree, directories first read whole (as a listing
+// does), files before subdirectories, subdirectories depth first.
+template <typename OnFile>
+void WalkTree(const std::string& directory, OnFile& onFile) {
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> files;
+    std::vector<std::string> subdirectories;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_type == DT_DIR) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+                subdirectories.push_back(entry->d_name);
+            }
+        } else if (entry->d_type == DT_REG) {
+            files.push_back(entry->d_name);
+        }
+    }
+    closedir(dir);
+    for (const std::string& name : files) onFile((directory + "/" + name).c_str());
+    for (const std::string& name : subdirectories) WalkTree(directory + "/" + name, onFile);
+}
+
+// True when the 53 bytes end in a trailer (the marker at their start).
+bool HasMarker(const char* trailer) {
+    return std::memcmp(trailer, kDefinitionMarker, kDefinitionMarkerLength) == 0;
+}
+
+// Times a walker over the tree and checks that it found every trailer.
+template <typename OnFile>
+void TimeWalker(benchmark::State& state, OnFile onFile) {
+    const std::string* root = TreeFor(state);
+    if (root == nullptr) return;
+    int found = 0;
+    auto counting = [&](const char* path) { found += onFile(path) ? 1 : 0; };
+    WalkTree(*root, counting);
+    if (found != static_cast<int>(state.range(0)) / 2) {
+        state.SkipWithError("the walker did not find every trailer");
+        return;
+    }
+    for (auto _ : state) WalkTree(*root, counting);
+    bench::Items(state, state.range(0));
+}
+
+// The minimal walker: readdir, then per file open, fstat (for the size), pread of the last 53
+// bytes, close.
+void BM_MinimalWalker(benchmark::State& state) {
+    TimeWalker(state, [](const char* path) {
+        char trailer[kDefinitionTrailerSize];
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st;
+        const bool read = fstat(fd, &st) == 0 &&
+                          pread(fd, trailer, sizeof trailer, st.st_size - sizeof trailer) ==
+                              static_cast<ssize_t>(sizeof trailer);
+        close(fd);
+        return read && HasMarker(trailer);
+    });
+}
+
+// The least the scan's own file calls can cost on this system: per file the attributes (stat),
+// an open for the trailer, its size, the read of the last 53 bytes and the close; per file with
+// a trailer a second open for the creation time (statx), and its close. Nothing else.
+void BM_SpecifiedCallsWalker(benchmark::State& state) {
+    TimeWalker(state, [](const char* path) {
+        struct stat st;
+        if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        char trailer[kDefinitionTrailerSize];
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool read = fstat(fd, &st) == 0 &&
+                          pread(fd, trailer, sizeof trailer, st.st_size - sizeof trailer) ==
+                              static_cast<ssize_t>(sizeof trailer);
+        close(fd);
+        if (!read || !HasMarker(trailer)) return false;
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct statx sx;
+        const bool timed = statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0;
+        close(fd);
+        return timed;
+    });
+}
+
+// Side by side in one run: for each tree, the scan, then both walkers. Whole walks take
+// milliseconds to seconds, so each repetition times a fixed number of walks.
+void RegisterScans() {
+    for (int files : {1000, 10000, 100000}) {
+        const int walks = files >= 100000 ? 1 : (files >= 10000 ? 2 : 10);
+        for (auto* registered :
+             {benchmark::RegisterBenchmark("BM_Rescan", BM_Rescan),
+              benchmark::RegisterBenchmark("BM_MinimalWalker", BM_MinimalWalker),
+              benchmark::RegisterBenchmark("BM_SpecifiedCallsWalker", BM_SpecifiedCallsWalker)}) {
+            registered->ArgName("files")
+                ->Arg(files)
+                ->Iterations(walks)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+}
+const int registeredScans = (RegisterScans(), 0);
+
+// ---- LoadAll ----
+
+constexpr int kLoadedGroups = 1000;
+
+// LoadAll over 1,000 listed files whose groups are all loaded already, in 1,000 loaded groups
+// that each hold a definition channel: entry k finds its group at index k, so one LoadAll checks
+// 500,500 groups and loads nothing. Items are the groups checked.
+void BM_LoadAllEveryGroupLoaded(benchmark::State& state) {
+    StandInEngine engine;
+    engine.SetEcho(false);
+    globalEngine = &engine;
+    for (int g = 0; g < kLoadedGroups; ++g) {
+        auto* group = new StandInChannelGroup(nullptr, BenchGuid(static_cast<uint32_t>(5000 + g)));
+        group->AddChannel(engine.CreateChannelOfType(kDefinitionChannelType, 0, 0));
+        engine.AddChannelGroup(group);
+    }
+    {
+        InterfaceGroupScan scan;
+        // Listed as a scan lists them; LoadAll reads only the list and the entries' GUIDs.
+        for (int e = 0; e < kLoadedGroups; ++e) {
+            auto* entry = new GroupFileEntry{};
+            entry->groupGuid = BenchGuid(static_cast<uint32_t>(5000 + e));
+            scan.entries.AddItem(entry);
+        }
+        scan.LoadAll();
+        bench::FileCallsPerIteration fileCalls;
+        bench::AllocationsPerIteration allocations;
+        for (auto _ : state) scan.LoadAll();
+        // Allocations first: recording a counter allocates.
+        allocations.Finish(state);
+        fileCalls.Finish(state, 0);
+    }
+    globalEngine = nullptr;
+    bench::Items(state, static_cast<int64_t>(kLoadedGroups) * (kLoadedGroups + 1) / 2);
+}
+BENCHMARK(BM_LoadAllEveryGroupLoaded)->Unit(benchmark::kMillisecond);
+
+}  // namespace
