@@ -12,6 +12,13 @@
 #include "vantor/Engine.h"
 #include "vantor/HostChannels.h"
 
+// Keeps a function out of line and off the hot path.
+#if defined(_MSC_VER)
+#define IU_COLD __declspec(noinline)
+#else
+#define IU_COLD __attribute__((noinline, cold))
+#endif
+
 namespace {
 
 // A report is due at the first counted frame end after more than this many milliseconds.
@@ -65,6 +72,39 @@ void ShowReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
     feedback.SetFeedbackText(line.Text());
 }
 
+// One run of time seconds on the record.
+inline void CountCall(FunctionTimeRecord& record, double time) {
+    // Frame ends that are never counted (no time source) must not run the count past its range.
+    if (record.callCount < std::numeric_limits<int32_t>::max()) ++record.callCount;
+    record.timeThisFrame += time;
+    record.lastCallTime = time;
+}
+
+// The first call for a pair (both indexes 0 or more): makes the per-group list where the group
+// index has none yet and the record, keeping def and extraValue, then counts the call. Kept out
+// of line, off the path of every later call.
+IU_COLD void CountFirstCall(ProfileOO& profiler, double time, int groupIndex, int channelIndex,
+                            const InterfaceDef& def, int extraValue) {
+    auto* groupList = static_cast<Zem_List*>(profiler.groupLists.GetItem(groupIndex));
+    if (groupList == nullptr) {
+        groupList = new (std::nothrow) Zem_List();
+        if (groupList == nullptr) return;
+        profiler.groupLists.SetItem(groupList, groupIndex);
+    }
+    auto* record = static_cast<FunctionTimeRecord*>(groupList->GetItem(channelIndex));
+    if (record == nullptr) {
+        record = new (std::nothrow) FunctionTimeRecord();
+        if (record == nullptr) return;
+        groupList->SetItem(record, channelIndex);
+        record->groupIndex = groupIndex;
+        record->channelIndex = channelIndex;
+        record->interfaceDef = def;
+        record->extraValue = extraValue;
+        profiler.records.AddItem(record);
+    }
+    CountCall(*record, time);
+}
+
 }  // namespace
 
 ProfileOO::ProfileOO() : msSinceReport(0), lastTick(0), timeSource(nullptr) {}
@@ -79,27 +119,17 @@ void ProfileOO::AddFunctionTime(double time, int groupIndex, int channelIndex,
                                 const InterfaceDef& def, int extraValue) {
     // The indexes are list positions; a negative one names no channel and is not recorded.
     if (groupIndex < 0 || channelIndex < 0) return;
-    auto* groupList = static_cast<Zem_List*>(groupLists.GetItem(groupIndex));
-    if (groupList == nullptr) {
-        groupList = new (std::nothrow) Zem_List();
-        if (groupList == nullptr) return;
-        groupLists.SetItem(groupList, groupIndex);
-    }
-    auto* record = static_cast<FunctionTimeRecord*>(groupList->GetItem(channelIndex));
+    // The hot path, a call for a pair seen before: two index lookups and the counts, without a
+    // call, so it needs no stack frame; the first call for a pair goes to CountFirstCall.
+    const auto* groupList = static_cast<const Zem_List*>(groupLists.GetItem(groupIndex));
+    auto* record = groupList != nullptr
+                       ? static_cast<FunctionTimeRecord*>(groupList->GetItem(channelIndex))
+                       : nullptr;
     if (record == nullptr) {
-        record = new (std::nothrow) FunctionTimeRecord();
-        if (record == nullptr) return;
-        groupList->SetItem(record, channelIndex);
-        record->groupIndex = groupIndex;
-        record->channelIndex = channelIndex;
-        record->interfaceDef = def;
-        record->extraValue = extraValue;
-        records.AddItem(record);
+        CountFirstCall(*this, time, groupIndex, channelIndex, def, extraValue);
+        return;
     }
-    // Frame ends that are never counted (no time source) must not run the count past its range.
-    if (record->callCount < std::numeric_limits<int32_t>::max()) ++record->callCount;
-    record->timeThisFrame += time;
-    record->lastCallTime = time;
+    CountCall(*record, time);
 }
 
 double ProfileOO::BeginFrame() {

@@ -196,6 +196,31 @@ TEST_F(ProfileOOTest, CallsWithOneKeyShareARecordThatKeepsTheFirstCallsIdentity)
     EXPECT_EQ(record.lastCallTime, 0.5);
 }
 
+TEST_F(ProfileOOTest, TheFirstCallForAPairCountsLikeEveryLaterOne) {
+    // A new group, a new channel of a group that has a list already, then a pair seen before.
+    profiler->AddFunctionTime(0.25, 1, 0, TestInterfaceDef(1, 10), 3);
+    const void* groupList = profiler->groupLists.GetItem(1);
+    profiler->AddFunctionTime(0.5, 1, 2, TestInterfaceDef(1, 11), 4);
+    EXPECT_EQ(profiler->groupLists.GetItem(1), groupList) << "the group's list is kept";
+    profiler->AddFunctionTime(0.125, 1, 0, TestInterfaceDef(1, 12), 5);
+
+    ASSERT_EQ(profiler->records.GetItemCount(), 2);
+    const FunctionTimeRecord& first = *RecordAt(1, 0);
+    const FunctionTimeRecord& second = *RecordAt(1, 2);
+    EXPECT_EQ(profiler->records.GetItem(0), &first);
+    EXPECT_EQ(profiler->records.GetItem(1), &second);
+    EXPECT_EQ(first.callCount, 2);
+    EXPECT_EQ(first.timeThisFrame, 0.375);
+    EXPECT_EQ(first.lastCallTime, 0.125);
+    EXPECT_EQ(first.extraValue, 3);
+    EXPECT_EQ(second.callCount, 1);
+    EXPECT_EQ(second.timeThisFrame, 0.5);
+    EXPECT_EQ(second.lastCallTime, 0.5);
+    EXPECT_EQ(second.groupIndex, 1);
+    EXPECT_EQ(second.channelIndex, 2);
+    EXPECT_EQ(second.extraValue, 4);
+}
+
 TEST_F(ProfileOOTest, AFirstCallAtGroupFiveLeavesTheSlotsBeforeItEmpty) {
     Call(5, 3);
     ASSERT_EQ(profiler->groupLists.GetItemCount(), 6);
