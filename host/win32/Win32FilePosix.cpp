@@ -17,14 +17,21 @@ namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;
 
 // A handle is a heap cell holding the descriptor, so no descriptor value is mistaken for
-// INVALID_HANDLE_VALUE.
+// INVALID_HANDLE_VALUE, and the handle's file position: SetFilePointer only moves it and ReadFile
+// reads at it (pread), so a seek costs no system call.
 struct FileHandle {
     int fd;
+    int64_t position;
 };
 
+FileHandle* HandleOf(HANDLE h) {
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return nullptr;
+    return static_cast<FileHandle*>(h);
+}
+
 int DescriptorOf(HANDLE h) {
-    if (h == nullptr || h == INVALID_HANDLE_VALUE) return -1;
-    return static_cast<FileHandle*>(h)->fd;
+    const FileHandle* handle = HandleOf(h);
+    return handle != nullptr ? handle->fd : -1;
 }
 
 DWORD ErrorFromErrno(int e) {
@@ -107,8 +114,10 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode
         lastError = ERROR_ACCESS_DENIED;
         return INVALID_HANDLE_VALUE;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FileHandle* handle = new (std::nothrow) FileHandle{fd};
+    // Back to blocking reads: the status flags it was opened with, less O_NONBLOCK (F_SETFL
+    // takes no access mode or creation flag, so no F_GETFL is needed first).
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FileHandle* handle = new (std::nothrow) FileHandle{fd, 0};
     if (handle == nullptr) {
         close(fd);
         lastError = ERROR_INVALID_PARAMETER;
@@ -134,8 +143,8 @@ DWORD DefaultGetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
 // A move before the start of the file fails with ERROR_NEGATIVE_SEEK and keeps the position.
 DWORD DefaultSetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
                             DWORD moveMethod) {
-    const int fd = DescriptorOf(file);
-    if (fd < 0) {
+    FileHandle* handle = HandleOf(file);
+    if (handle == nullptr) {
         lastError = ERROR_INVALID_HANDLE;
         return INVALID_SET_FILE_POINTER;
     }
@@ -147,10 +156,10 @@ DWORD DefaultSetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMo
     }
     int64_t base = 0;
     if (moveMethod == FILE_CURRENT) {
-        base = lseek(fd, 0, SEEK_CUR);
+        base = handle->position;
     } else if (moveMethod == FILE_END) {
         struct stat st;
-        if (fstat(fd, &st) != 0) {
+        if (fstat(handle->fd, &st) != 0) {
             lastError = ERROR_INVALID_HANDLE;
             return INVALID_SET_FILE_POINTER;
         }
@@ -159,45 +168,47 @@ DWORD DefaultSetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMo
         lastError = ERROR_INVALID_PARAMETER;
         return INVALID_SET_FILE_POINTER;
     }
-    const int64_t target = base + distance;
-    if (base < 0 || target < 0) {
+    // In unsigned arithmetic a sum past the 64-bit range wraps negative instead of overflowing.
+    const int64_t target =
+        static_cast<int64_t>(static_cast<uint64_t>(base) + static_cast<uint64_t>(distance));
+    if (target < 0) {
         lastError = ERROR_NEGATIVE_SEEK;
         return INVALID_SET_FILE_POINTER;
     }
-    if (lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) {
-        lastError = ErrorFromErrno(errno);
-        return INVALID_SET_FILE_POINTER;
-    }
+    handle->position = target;
     if (distanceToMoveHigh != nullptr) *distanceToMoveHigh = static_cast<LONG>(target >> 32);
     lastError = ERROR_SUCCESS;
     return static_cast<DWORD>(target & 0xFFFFFFFF);
 }
 
-// Reads until the count is met or the file ends; reaching the end is not an error.
+// Reads at the handle's position until the count is met or the file ends, and moves the position
+// past what was read; reaching the end is not an error.
 BOOL DefaultReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead,
                      LPDWORD numberOfBytesRead, LPOVERLAPPED /*overlapped*/) {
-    const int fd = DescriptorOf(file);
+    FileHandle* handle = HandleOf(file);
     if (numberOfBytesRead != nullptr) *numberOfBytesRead = 0;
-    if (fd < 0 || (buffer == nullptr && numberOfBytesToRead > 0)) {
-        lastError = fd < 0 ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
+    if (handle == nullptr || (buffer == nullptr && numberOfBytesToRead > 0)) {
+        lastError = handle == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
         return FALSE;
     }
     DWORD total = 0;
+    BOOL result = TRUE;
+    lastError = ERROR_SUCCESS;
     while (total < numberOfBytesToRead) {
-        const ssize_t got =
-            read(fd, static_cast<char*>(buffer) + total, numberOfBytesToRead - total);
+        const ssize_t got = pread(handle->fd, static_cast<char*>(buffer) + total,
+                                  numberOfBytesToRead - total, handle->position + total);
         if (got < 0) {
             if (errno == EINTR) continue;
             lastError = ErrorFromErrno(errno);
-            if (numberOfBytesRead != nullptr) *numberOfBytesRead = total;
-            return FALSE;
+            result = FALSE;
+            break;
         }
         if (got == 0) break;
         total += static_cast<DWORD>(got);
     }
+    handle->position += total;
     if (numberOfBytesRead != nullptr) *numberOfBytesRead = total;
-    lastError = ERROR_SUCCESS;
-    return TRUE;
+    return result;
 }
 
 BOOL DefaultCloseHandle(HANDLE object) {
@@ -222,28 +233,41 @@ FILETIME ToFileTime(int64_t seconds, int64_t nanoseconds) {
 }
 
 // The creation time is the file's birth time where the file system reports one, else its
-// modification time.
+// modification time. One statx gives all three times; fstat serves where statx is missing.
 BOOL DefaultGetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime,
                         FILETIME* lastWriteTime) {
     const int fd = DescriptorOf(file);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fd < 0) {
         lastError = ERROR_INVALID_HANDLE;
         return FALSE;
     }
-    if (creationTime != nullptr) {
-        *creationTime = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    FILETIME created;
+    FILETIME accessed;
+    FILETIME written;
 #if defined(STATX_BTIME)
-        struct statx sx;
-        if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
-            *creationTime = ToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
-        }
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0 &&
+        (sx.stx_mask & (STATX_ATIME | STATX_MTIME)) == (STATX_ATIME | STATX_MTIME)) {
+        accessed = ToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+        written = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+        created = (sx.stx_mask & STATX_BTIME) != 0
+                      ? ToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                      : written;
+    } else
 #endif
+    {
+        struct stat st;
+        if (fstat(fd, &st) != 0) {
+            lastError = ERROR_INVALID_HANDLE;
+            return FALSE;
+        }
+        accessed = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+        written = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        created = written;
     }
-    if (lastAccessTime != nullptr)
-        *lastAccessTime = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-    if (lastWriteTime != nullptr)
-        *lastWriteTime = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    if (creationTime != nullptr) *creationTime = created;
+    if (lastAccessTime != nullptr) *lastAccessTime = accessed;
+    if (lastWriteTime != nullptr) *lastWriteTime = written;
     lastError = ERROR_SUCCESS;
     return TRUE;
 }

@@ -1,12 +1,16 @@
 // Win32LayerTest.cpp - The POSIX file layer gives the documented Windows results.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Win32FileApi.h"
 
@@ -86,13 +90,104 @@ TEST_F(Win32Layer, SeekAndReadTheLastBytes) {
     CloseHandle(h);
 }
 
+TEST_F(Win32Layer, ReadsMoveThePositionThatSeeksFromTheCurrentPositionAndTheEndStartFrom) {
+    HANDLE h = OpenForReading(Write("p.CGR", "0123456789"));
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char buffer[16];
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(h, buffer, 3, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "012");
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 3u) << "the read moved the position";
+    EXPECT_EQ(SetFilePointer(h, 2, nullptr, FILE_CURRENT), 5u);
+    ASSERT_TRUE(ReadFile(h, buffer, 2, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "56");
+    EXPECT_EQ(SetFilePointer(h, -3, nullptr, FILE_END), 7u);
+    ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "789") << "short at the end, and no error";
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 10u);
+    EXPECT_EQ(SetFilePointer(h, -11, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 10u) << "a failed seek keeps it";
+    EXPECT_EQ(SetFilePointer(h, 20, nullptr, FILE_BEGIN), 20u) << "past the end is allowed";
+    got = 99;
+    EXPECT_TRUE(ReadFile(h, buffer, 4, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+    LONG high = 1;
+    EXPECT_EQ(SetFilePointer(h, 8, &high, FILE_BEGIN), 8u);
+    EXPECT_EQ(high, 1) << "the high half takes part in the move";
+    CloseHandle(h);
+}
+
+TEST_F(Win32Layer, TwoHandlesOfOneFileKeepTheirOwnPositions) {
+    const std::string path = Write("two.CGR", "abcdef");
+    HANDLE a = OpenForReading(path);
+    HANDLE b = OpenForReading(path);
+    ASSERT_NE(a, INVALID_HANDLE_VALUE);
+    ASSERT_NE(b, INVALID_HANDLE_VALUE);
+    char buffer[2];
+    DWORD got = 0;
+    SetFilePointer(a, 4, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(ReadFile(b, buffer, 2, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "ab");
+    ASSERT_TRUE(ReadFile(a, buffer, 2, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "ef");
+    CloseHandle(a);
+    CloseHandle(b);
+}
+
+TEST_F(Win32Layer, AnOpenedFileReadsBlockingAsUsual) {
+    // The open never blocks (a FIFO is refused); what it opened is read in blocking mode. The
+    // descriptor is the one the open added to the process.
+    auto descriptors = [] {
+        std::vector<int> fds;
+        for (int fd = 0; fd < 1024; ++fd) {
+            if (fcntl(fd, F_GETFD) != -1) fds.push_back(fd);
+        }
+        return fds;
+    };
+    const std::vector<int> before = descriptors();
+    HANDLE h = OpenForReading(Write("b.CGR", "x"));
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const std::vector<int> after = descriptors();
+    std::vector<int> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u);
+    const int flags = fcntl(added[0], F_GETFL);
+    EXPECT_EQ(flags & O_NONBLOCK, 0);
+    EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+    EXPECT_NE(fcntl(added[0], F_GETFD) & FD_CLOEXEC, 0);
+    CloseHandle(h);
+}
+
+TEST_F(Win32Layer, FileTimesAreTheFilesOwnInFileTimeUnits) {
+    const std::string path = Write("times.CGR", "x");
+    // 2001-09-09 01:46:40 UTC written, 2004-01-10 13:37:04 UTC accessed, plus fractions.
+    const timespec times[2] = {{1073741824, 500000000}, {1000000000, 250000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    HANDLE h = OpenForReading(path);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME created{}, accessed{}, written{};
+    ASSERT_TRUE(GetFileTime(h, &created, &accessed, &written));
+    ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, nullptr)) << "every time is optional";
+    CloseHandle(h);
+    auto ticks = [](const FILETIME& t) {
+        return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    const uint64_t epoch = 11644473600ull;
+    EXPECT_EQ(ticks(written), (1000000000ull + epoch) * 10000000ull + 2500000ull);
+    EXPECT_EQ(ticks(accessed), (1073741824ull + epoch) * 10000000ull + 5000000ull);
+    EXPECT_NE(ticks(created), 0u);
+}
+
 TEST_F(Win32Layer, CreationTimeIsAFileTimeOfAboutNow) {
     HANDLE h = OpenForReading(Write("t.CGR", "x"));
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     FILETIME created{};
     ASSERT_TRUE(GetFileTime(h, &created, nullptr, nullptr));
     CloseHandle(h);
-    const uint64_t ticks = (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    const uint64_t ticks =
+        (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
     const uint64_t seconds = ticks / 10000000ull - 11644473600ull;
     const uint64_t now = static_cast<uint64_t>(std::time(nullptr));
     EXPECT_LE(seconds, now + 1);
