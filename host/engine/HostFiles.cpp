@@ -126,16 +126,29 @@ bool ListDirectory(const std::string& directory, const char* extension, Director
         }
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
+        // The entry's own type, as the directory reports it (no system call); asked of the file
+        // itself only where the file system does not report it.
+        bool isDirectory = entry->d_type == DT_DIR;
+        bool isRegular = entry->d_type == DT_REG;
+        bool isLink = entry->d_type == DT_LNK;
         struct stat st;
-        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
+        if (entry->d_type == DT_UNKNOWN) {
+            if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            isDirectory = S_ISDIR(st.st_mode);
+            isRegular = S_ISREG(st.st_mode);
+            isLink = S_ISLNK(st.st_mode);
+        }
+        if (isDirectory) {
             listing.directories.push_back(name);
             continue;
         }
         // A link counts as a file when it leads to a regular file; a link to a directory is
         // never a subdirectory, so every walk over the listing ends.
-        if (S_ISLNK(st.st_mode) && fstatat(dirFd, entry->d_name, &st, 0) != 0) continue;
-        if (S_ISREG(st.st_mode) && HasExtension(name, extension)) listing.files.push_back(name);
+        if (isLink) {
+            if (fstatat(dirFd, entry->d_name, &st, 0) != 0) continue;
+            isRegular = S_ISREG(st.st_mode);
+        }
+        if (isRegular && HasExtension(name, extension)) listing.files.push_back(name);
     }
     closedir(dir);
     if (readError != 0) {
