@@ -93,6 +93,10 @@ bool InterfaceGroupScan::LoadEntry(const GUID& groupGuid) {
 
 bool InterfaceGroupScan::AddEntry(GroupFileEntry* entry) {
     if (entry == nullptr || !IsRegularFile(entry->path)) return false;
+    return AddRegularFileEntry(entry);
+}
+
+bool InterfaceGroupScan::AddRegularFileEntry(GroupFileEntry* entry) {
     // Opened without sharing: a file that another program holds open at this moment is not listed.
     HANDLE file = CreateFileA(entry->path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -155,7 +159,8 @@ void InterfaceGroupScan::ScanDirectory(const char* directory) {
         if (entry == nullptr) continue;
         CopyPathText(entry->path, path);
         entry->groupGuid = groupGuid;
-        if (!AddEntry(entry)) delete entry;
+        // A trailer was just read from it, so ReadGroupGuid has found it a regular file.
+        if (!AddRegularFileEntry(entry)) delete entry;
     }
 
     for (int i = 0; i < lister->GetListedDirectoryCount(); ++i) {

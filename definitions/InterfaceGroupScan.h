@@ -49,6 +49,9 @@ public:
     char rootDirectory[kPathTextSize];  // the root the last Rescan stored
 
 private:
+    // AddEntry for a path that names a regular file (its attributes are not asked again).
+    bool AddRegularFileEntry(GroupFileEntry* entry);
+
     struct GuidHash {
         std::size_t operator()(const GUID& g) const {
             uint64_t halves[2];
