@@ -2,27 +2,16 @@
 // object must stay an indirect call.
 #include "BenchFloors.h"
 
-#include <cstdint>
-#include <cstring>
-
-#include "profiler/FunctionTimeRecord.h"
+#include "registry/ItemIdentity.h"
 
 namespace floors {
 namespace {
-
-inline bool SameGuid(const GUID& a, const GUID& b) {
-    uint64_t x[2];
-    uint64_t y[2];
-    std::memcpy(x, &a, sizeof x);
-    std::memcpy(y, &b, sizeof y);
-    return x[0] == y[0] && x[1] == y[1];
-}
 
 template <typename Item, typename Def>
 __attribute__((noinline)) Item* Find(const std::vector<Item*>& list, const Def& def) {
     for (size_t i = 0; i < list.size(); ++i) {
         Item* item = list[i];
-        if (item != nullptr && SameGuid(item->GetDef().itemGuid, def.itemGuid)) return item;
+        if (item != nullptr && SameItemGuid(item->GetDef().itemGuid, def.itemGuid)) return item;
     }
     return nullptr;
 }
@@ -44,7 +33,7 @@ Interface* FindInterfaceCountReadOnce(const std::vector<Interface*>& list,
     Interface* const* items = list.data();
     for (size_t i = 0; i < count; ++i) {
         Interface* item = items[i];
-        if (item != nullptr && SameGuid(item->GetDef().itemGuid, def.itemGuid)) return item;
+        if (item != nullptr && SameItemGuid(item->GetDef().itemGuid, def.itemGuid)) return item;
     }
     return nullptr;
 }
@@ -69,7 +58,7 @@ MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
     if (combination == nullptr) return nullptr;
     for (int p = 0; p < combination->GetClassInterfaceCount(); ++p) {
         Interface* item = combination->GetClassInterface(p);
-        if (item != nullptr && SameGuid(item->GetDef().itemGuid, def.itemGuid)) {
+        if (item != nullptr && SameItemGuid(item->GetDef().itemGuid, def.itemGuid)) {
             return combination->GetInstanceMember(item->GetInterfaceID(), record.instanceIndex,
                                                   memberIndex);
         }
@@ -77,30 +66,18 @@ MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
     return nullptr;
 }
 
-template <typename Record>
-void EndFrame(const std::vector<Record*>& records, EngineInterface& engine, double frameTime) {
-    for (Record* record : records) {
-        record->frameCount += 1;
-        record->timeSum += record->timeThisFrame;
-        record->percentSum += record->timeThisFrame / frameTime * 100;
+void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine,
+              double frameTime) {
+    for (FunctionTimeRecord* record : records) {
+        AddEndedFrame(*record, frameTime);
         // The feedback area is looked up for every record; no report is due, so it is not used.
         if (Zem_ChannelGroup* group = engine.GetChannelGroup(record->groupIndex)) {
             if (Zem_Channel* channel = group->GetChannel(record->channelIndex)) {
                 channel->GetFeedbackClass();
             }
         }
-        record->averagePercent = record->percentSum;
-        record->averageMs = record->timeSum * 1000;
-        record->storedCallCount = record->callCount;
-        record->timeThisFrame = 0;
-        record->percentSum = 0;
-        record->timeSum = 0;
-        record->frameCount = 0;
-        record->callCount = 0;
+        StartNextFrame(*record);
     }
 }
-
-template void EndFrame<FunctionTimeRecord>(const std::vector<FunctionTimeRecord*>&,
-                                           EngineInterface&, double);
 
 }  // namespace floors

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "profiler/FunctionTimeRecord.h"
 #include "vantor/Vantor.h"
 
 namespace floors {
@@ -35,9 +36,9 @@ MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
                           const std::vector<InterfaceCombination*>& classes, int id,
                           const InterfaceDef& def, int memberIndex);
 
-// The least of a frame end over records (the profiler's own record type): the per-record sums,
-// the three engine lookups of the record's feedback area, the averages and the resets.
-template <typename Record>
-void EndFrame(const std::vector<Record*>& records, EngineInterface& engine, double frameTime);
+// The least of a frame end over records: per record the profiler's own update of the record
+// and the three engine lookups of its feedback area, without a report.
+void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine,
+              double frameTime);
 
 }  // namespace floors

@@ -29,15 +29,19 @@ inline void Items(benchmark::State& state, int64_t itemsPerIteration) {
 }
 
 // Counts something over the measured loop: construct right before the loop, Finish right after
-// it with the most the path may make per iteration (the report checks it).
+// it, with the most the path may make per iteration where there is such a limit (the report
+// checks it). Recording a counter allocates: finish an allocation count before any other.
 class PerIteration {
 public:
     PerIteration(const char* what, uint64_t (*count)())
         : what(what), count(count), start(count()) {}
-    void Finish(benchmark::State& state, double limit) const {
+    void Finish(benchmark::State& state) const {
         const double made = static_cast<double>(count() - start);
         state.counters[what + "_per_iter"] =
             state.iterations() > 0 ? made / static_cast<double>(state.iterations()) : 0.0;
+    }
+    void Finish(benchmark::State& state, double limit) const {
+        Finish(state);
         state.counters[what + "_limit"] = limit;
     }
 
@@ -52,18 +56,12 @@ private:
 class AllocationsPerIteration : public PerIteration {
 public:
     AllocationsPerIteration() : PerIteration("allocs", AllocationCount) {}
-    void Finish(benchmark::State& state, double limit = 0) const {
-        PerIteration::Finish(state, limit);
-    }
 };
 
 // File calls of the measured loop: opens by name and Win32 file service calls.
 class FileCallsPerIteration : public PerIteration {
 public:
     FileCallsPerIteration() : PerIteration("file_calls", FileCallCount) {}
-    void Finish(benchmark::State& state, double limit = 0) const {
-        PerIteration::Finish(state, limit);
-    }
 
 private:
     Win32FileCallCount win32;

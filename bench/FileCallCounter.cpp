@@ -24,10 +24,11 @@ std::atomic<uint64_t> win32Calls{0};
 void CountOpen() { opens.fetch_add(1, std::memory_order_relaxed); }
 void CountWin32() { win32Calls.fetch_add(1, std::memory_order_relaxed); }
 
-// The C library's function of that name.
-template <typename Function>
-Function Next(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+// The C library's function of that name, looked up once.
+template <const char* Name, typename Function>
+Function Next() {
+    static const auto next = reinterpret_cast<Function>(dlsym(RTLD_NEXT, Name));
+    return next;
 }
 
 bool NeedsMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
@@ -48,6 +49,18 @@ using CreatFunction = int (*)(const char*, mode_t);
 using FopenFunction = FILE* (*)(const char*, const char*);
 using FortifiedOpenFunction = int (*)(const char*, int);
 using FortifiedOpenAtFunction = int (*)(int, const char*, int);
+
+constexpr char kOpen[] = "open";
+constexpr char kOpen64[] = "open64";
+constexpr char kOpenAt[] = "openat";
+constexpr char kOpenAt64[] = "openat64";
+constexpr char kFortifiedOpen[] = "__open_2";
+constexpr char kFortifiedOpen64[] = "__open64_2";
+constexpr char kFortifiedOpenAt[] = "__openat_2";
+constexpr char kCreat[] = "creat";
+constexpr char kCreat64[] = "creat64";
+constexpr char kFopen[] = "fopen";
+constexpr char kFopen64[] = "fopen64";
 
 // ---- Win32 layer wrappers ----
 
@@ -110,71 +123,50 @@ extern "C" {
 int open(const char* path, int flags, ...) {
     IU_READ_MODE(flags, mode);
     CountOpen();
-    static const auto next = Next<OpenFunction>("open");
-    return next(path, flags, mode);
+    return Next<kOpen, OpenFunction>()(path, flags, mode);
 }
-
 int open64(const char* path, int flags, ...) {
     IU_READ_MODE(flags, mode);
     CountOpen();
-    static const auto next = Next<OpenFunction>("open64");
-    return next(path, flags, mode);
+    return Next<kOpen64, OpenFunction>()(path, flags, mode);
 }
-
 int openat(int directory, const char* path, int flags, ...) {
     IU_READ_MODE(flags, mode);
     CountOpen();
-    static const auto next = Next<OpenAtFunction>("openat");
-    return next(directory, path, flags, mode);
+    return Next<kOpenAt, OpenAtFunction>()(directory, path, flags, mode);
 }
-
 int openat64(int directory, const char* path, int flags, ...) {
     IU_READ_MODE(flags, mode);
     CountOpen();
-    static const auto next = Next<OpenAtFunction>("openat64");
-    return next(directory, path, flags, mode);
+    return Next<kOpenAt64, OpenAtFunction>()(directory, path, flags, mode);
 }
-
 int __open_2(const char* path, int flags) {
     CountOpen();
-    static const auto next = Next<FortifiedOpenFunction>("__open_2");
-    return next(path, flags);
+    return Next<kFortifiedOpen, FortifiedOpenFunction>()(path, flags);
 }
-
 int __open64_2(const char* path, int flags) {
     CountOpen();
-    static const auto next = Next<FortifiedOpenFunction>("__open64_2");
-    return next(path, flags);
+    return Next<kFortifiedOpen64, FortifiedOpenFunction>()(path, flags);
 }
-
 int __openat_2(int directory, const char* path, int flags) {
     CountOpen();
-    static const auto next = Next<FortifiedOpenAtFunction>("__openat_2");
-    return next(directory, path, flags);
+    return Next<kFortifiedOpenAt, FortifiedOpenAtFunction>()(directory, path, flags);
 }
-
 int creat(const char* path, mode_t mode) {
     CountOpen();
-    static const auto next = Next<CreatFunction>("creat");
-    return next(path, mode);
+    return Next<kCreat, CreatFunction>()(path, mode);
 }
-
 int creat64(const char* path, mode_t mode) {
     CountOpen();
-    static const auto next = Next<CreatFunction>("creat64");
-    return next(path, mode);
+    return Next<kCreat64, CreatFunction>()(path, mode);
 }
-
 FILE* fopen(const char* path, const char* mode) {
     CountOpen();
-    static const auto next = Next<FopenFunction>("fopen");
-    return next(path, mode);
+    return Next<kFopen, FopenFunction>()(path, mode);
 }
-
 FILE* fopen64(const char* path, const char* mode) {
     CountOpen();
-    static const auto next = Next<FopenFunction>("fopen64");
-    return next(path, mode);
+    return Next<kFopen64, FopenFunction>()(path, mode);
 }
 
 }  // extern "C"

@@ -47,7 +47,7 @@ void BM_AddFunctionTimeExistingRecord(benchmark::State& state) {
     rig.profiler->AddFunctionTime(0.001, 0, 0, def, 0);
     bench::AllocationsPerIteration allocations;
     for (auto _ : state) rig.profiler->AddFunctionTime(0.001, 0, 0, def, 0);
-    allocations.Finish(state);
+    allocations.Finish(state, 0);
     bench::Target(state, 5);
 }
 BENCHMARK(BM_AddFunctionTimeExistingRecord);
@@ -85,7 +85,7 @@ void BM_EndFrameNoReport(benchmark::State& state) {
     rig.profiler->EndFrame();  // the first frame end reports at once; later ones are not due
     bench::AllocationsPerIteration allocations;
     for (auto _ : state) rig.profiler->EndFrame();
-    allocations.Finish(state);
+    allocations.Finish(state, 0);
     bench::Items(state, kRecords);
     bench::Target(state, 5);
 }

@@ -112,7 +112,7 @@ void BM_ReferenceTakeRelease(benchmark::State& state) {
         rig.registry->ReleaseClassInstanceIDRef(id, ref);
         benchmark::DoNotOptimize(ref);
     }
-    allocations.Finish(state);
+    allocations.Finish(state, 0);
     bench::Target(state, 20);
 }
 BENCHMARK(BM_ReferenceTakeRelease);
@@ -141,7 +141,9 @@ void BM_ReferenceIsValid(benchmark::State& state) {
     BenchInstance instance;
     const int id = rig.registry->GetNewUniqueClassInstanceID(0, 0, &instance);
     const int ref = rig.registry->GetClassInstanceIDRef(id);
+    bench::AllocationsPerIteration allocations;
     for (auto _ : state) benchmark::DoNotOptimize(rig.registry->GetIfReferenceIsValid(id, ref));
+    allocations.Finish(state, 0);
     bench::Target(state, 3);
 }
 BENCHMARK(BM_ReferenceIsValid);
@@ -183,49 +185,56 @@ struct Registered {
 using Interfaces = Registered<BenchInterface, Interface, InterfaceDef>;
 using Classes = Registered<BenchClass, InterfaceCombination, ClassDef>;
 
+// Registers the 1,000 entries, looks one up per iteration (every entry walked), unregisters them.
 // Items are entries walked, so the figure is per entry.
-void BM_GetInterfaceByIdentity(benchmark::State& state) {
+template <typename Set, typename Add, typename Get, typename Remove>
+void LookUpByIdentity(benchmark::State& state, Add add, Get get, Remove remove) {
     Rig rig;
-    Interfaces registered;
-    for (Interface* item : registered.list) rig.registry->AddInterface(item);
-    const InterfaceDef wanted = Interfaces::Wanted(state);
+    Set registered;
+    for (auto* item : registered.list) (rig.registry.get()->*add)(item);
+    const auto wanted = Set::Wanted(state);
     bench::AllocationsPerIteration allocations;
-    for (auto _ : state) benchmark::DoNotOptimize(rig.registry->GetInterface(wanted));
-    allocations.Finish(state);
+    for (auto _ : state) benchmark::DoNotOptimize((rig.registry.get()->*get)(wanted));
+    allocations.Finish(state, 0);
     bench::Items(state, kRegistered);
     bench::Target(state, 2);
-    for (Interface* item : registered.list) rig.registry->RemoveInterface(item);
+    for (auto* item : registered.list) (rig.registry.get()->*remove)(item);
+}
+
+// The overloads by identity of the registry's lookups.
+using FindInterface = Interface* (Oru_InterfaceUnique::*)(InterfaceDef);
+using FindClass = InterfaceCombination* (Oru_InterfaceUnique::*)(ClassDef);
+
+void BM_GetInterfaceByIdentity(benchmark::State& state) {
+    LookUpByIdentity<Interfaces>(state, &Oru_InterfaceUnique::AddInterface,
+                                 static_cast<FindInterface>(&Oru_InterfaceUnique::GetInterface),
+                                 &Oru_InterfaceUnique::RemoveInterface);
 }
 BENCHMARK(BM_GetInterfaceByIdentity)->ArgName("hit")->Arg(0)->Arg(1);
 
-// The bare virtual GetDef walk over the same 1,000 objects.
-void BM_GetInterfaceByIdentity_Floor(benchmark::State& state) {
-    Interfaces registered;
-    const InterfaceDef wanted = Interfaces::Wanted(state);
-    for (auto _ : state) benchmark::DoNotOptimize(floors::FindInterface(registered.list, wanted));
-    bench::Items(state, kRegistered);
-}
-BENCHMARK(BM_GetInterfaceByIdentity_Floor)->ArgName("hit")->Arg(0)->Arg(1);
-
 void BM_GetInterfaceCombByIdentity(benchmark::State& state) {
-    Rig rig;
-    Classes registered;
-    for (InterfaceCombination* item : registered.list) rig.registry->AddInterfaceComb(item);
-    const ClassDef wanted = Classes::Wanted(state);
-    bench::AllocationsPerIteration allocations;
-    for (auto _ : state) benchmark::DoNotOptimize(rig.registry->GetInterfaceComb(wanted));
-    allocations.Finish(state);
-    bench::Items(state, kRegistered);
-    bench::Target(state, 2);
-    for (InterfaceCombination* item : registered.list) rig.registry->RemoveInterfaceComb(item);
+    LookUpByIdentity<Classes>(state, &Oru_InterfaceUnique::AddInterfaceComb,
+                              static_cast<FindClass>(&Oru_InterfaceUnique::GetInterfaceComb),
+                              &Oru_InterfaceUnique::RemoveInterfaceComb);
 }
 BENCHMARK(BM_GetInterfaceCombByIdentity)->ArgName("hit")->Arg(0)->Arg(1);
 
-void BM_GetInterfaceCombByIdentity_Floor(benchmark::State& state) {
-    Classes registered;
-    const ClassDef wanted = Classes::Wanted(state);
-    for (auto _ : state) benchmark::DoNotOptimize(floors::FindClass(registered.list, wanted));
+// The bare virtual GetDef walk over the same 1,000 objects.
+template <typename Set, typename Find>
+void WalkByIdentity(benchmark::State& state, Find find) {
+    Set registered;
+    const auto wanted = Set::Wanted(state);
+    for (auto _ : state) benchmark::DoNotOptimize(find(registered.list, wanted));
     bench::Items(state, kRegistered);
+}
+
+void BM_GetInterfaceByIdentity_Floor(benchmark::State& state) {
+    WalkByIdentity<Interfaces>(state, floors::FindInterface);
+}
+BENCHMARK(BM_GetInterfaceByIdentity_Floor)->ArgName("hit")->Arg(0)->Arg(1);
+
+void BM_GetInterfaceCombByIdentity_Floor(benchmark::State& state) {
+    WalkByIdentity<Classes>(state, floors::FindClass);
 }
 BENCHMARK(BM_GetInterfaceCombByIdentity_Floor)->ArgName("hit")->Arg(0)->Arg(1);
 
@@ -285,7 +294,7 @@ void BM_GetMemberById(benchmark::State& state) {
     const InterfaceDef wanted = MemberRig::At(static_cast<int>(state.range(0)));
     bench::AllocationsPerIteration allocations;
     for (auto _ : state) benchmark::DoNotOptimize(rig.rig.registry->GetMember(rig.id, wanted, 3));
-    allocations.Finish(state);
+    allocations.Finish(state, 0);
     bench::Target(state, 40);
 }
 BENCHMARK(BM_GetMemberById)->ArgName("position")->Arg(0)->Arg(kClassInterfaces - 1);

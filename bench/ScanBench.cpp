@@ -144,7 +144,9 @@ void BM_Rescan(benchmark::State& state) {
         if (scan.entries.GetItemCount() != static_cast<int>(state.range(0)) / 2) {
             state.SkipWithError("the scan did not list every file with a trailer");
         } else {
+            bench::FileCallsPerIteration fileCalls;
             for (auto _ : state) scan.Rescan(inRoot.c_str());
+            fileCalls.Finish(state);
         }
     }
     globalEngine = nullptr;
@@ -190,7 +192,9 @@ void TimeWalker(benchmark::State& state, OnFile onFile) {
         state.SkipWithError("the walker did not find every trailer");
         return;
     }
+    bench::FileCallsPerIteration fileCalls;
     for (auto _ : state) WalkTree(*root, counting);
+    fileCalls.Finish(state);
     bench::Items(state, state.range(0));
 }
 
@@ -282,7 +286,7 @@ void BM_LoadAllEveryGroupLoaded(benchmark::State& state) {
         bench::AllocationsPerIteration allocations;
         for (auto _ : state) scan.LoadAll();
         // Allocations first: recording a counter allocates.
-        allocations.Finish(state);
+        allocations.Finish(state, 0);
         fileCalls.Finish(state, 0);
     }
     globalEngine = nullptr;

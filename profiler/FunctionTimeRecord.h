@@ -20,3 +20,24 @@ struct FunctionTimeRecord {
     InterfaceDef interfaceDef{};  // from the call that created the record
     int32_t extraValue = 0;       // from the call that created the record
 };
+
+// The frame-end update of one record, in its two halves around the report. First the frame that
+// ended joins the sums (its share of the frame time frameTime, in percent, dividing first):
+inline void AddEndedFrame(FunctionTimeRecord& record, double frameTime) {
+    record.frameCount += 1;
+    record.timeSum += record.timeThisFrame;
+    record.percentSum += record.timeThisFrame / frameTime * 100;
+}
+
+// then the sums become the stored figures and the next frame starts from zero.
+inline void StartNextFrame(FunctionTimeRecord& record) {
+    const double frames = record.frameCount;
+    record.averagePercent = record.percentSum / frames;
+    record.averageMs = record.timeSum / frames * 1000;
+    record.storedCallCount = record.callCount;
+    record.timeThisFrame = 0;
+    record.percentSum = 0;
+    record.timeSum = 0;
+    record.frameCount = 0;
+    record.callCount = 0;
+}

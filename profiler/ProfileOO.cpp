@@ -154,22 +154,10 @@ void ProfileOO::EndFrame() {
     for (int i = 0; i < records.GetItemCount(); ++i) {
         auto* record = static_cast<FunctionTimeRecord*>(records.GetItem(i));
         if (record == nullptr) continue;
-        record->frameCount += 1;
-        record->timeSum += record->timeThisFrame;
-        record->percentSum += record->timeThisFrame / frameTime * 100;
-
+        AddEndedFrame(*record, frameTime);
         ChannelFeedback* feedback = FeedbackOf(*record);
         if (feedback != nullptr && reportDue) ShowReport(*feedback, *record);
-
-        const double frames = record->frameCount;
-        record->averagePercent = record->percentSum / frames;
-        record->averageMs = record->timeSum / frames * 1000;
-        record->storedCallCount = record->callCount;
-        record->timeThisFrame = 0;
-        record->percentSum = 0;
-        record->timeSum = 0;
-        record->frameCount = 0;
-        record->callCount = 0;
+        StartNextFrame(*record);
     }
 }
 
