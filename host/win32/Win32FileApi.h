@@ -1,10 +1,13 @@
 // Win32FileApi.h - The Windows file services and tick counter the module calls, by their Windows
-// names. On Windows this is the real API; elsewhere a small POSIX layer provides the same
-// functions with their documented results, and tests may replace any of them.
+// names. On Windows this is the real API; elsewhere a small POSIX layer (Win32FilePosix.cpp)
+// provides the same functions with the results Windows gives. Tests may replace any of them
+// through one call table on both (on Windows, in test programs built with Win32CallsWindows.cpp).
 #pragma once
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#define WIN32LAYER_API
 #else
 
 #include <cstdint>
@@ -87,8 +90,11 @@ WIN32LAYER_API DWORD GetLastError();
 WIN32LAYER_API void SetLastError(DWORD errorCode);
 }
 
+#endif
+
 // The replaceable call table behind the functions above. Tests swap an entry to inject a fault
-// or a clock and restore it afterwards (Win32Layer_Restore puts every default back).
+// or a clock and restore it afterwards (Win32Layer_Restore puts every default back). The
+// defaults are the POSIX layer's functions, or on Windows the system's own.
 struct Win32LayerCalls {
     DWORD (*getFileAttributes)(LPCSTR);
     HANDLE (*createFile)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
@@ -106,5 +112,3 @@ WIN32LAYER_API Win32LayerCalls* Win32Layer_Calls();
 WIN32LAYER_API const Win32LayerCalls* Win32Layer_Defaults();
 WIN32LAYER_API void Win32Layer_Restore();
 }
-
-#endif
