@@ -1,20 +1,186 @@
-// InterfaceGroupScan.cpp - Directory walk, trailer reading and loading of definition group files.
-// Not built yet: the list stays empty.
+// InterfaceGroupScan.cpp - Directory walk, entry ranking and loading of definition group files.
+//
+// Loading re-enters the module: while the engine loads a group, its channels may ask for further
+// definitions, and such a nested request may clear and rebuild this very list. Every walk here
+// therefore goes by index with the count read anew at each step, keeps copies of what it needs
+// from an entry, and hands the engine a copy of the path, never the entry's own text.
 #include "definitions/InterfaceGroupScan.h"
 
+#include <new>
+
+#include "Win32FileApi.h"
+#include "definitions/DefinitionTrailer.h"
+#include "vantor/Vantor.h"
+
+namespace {
+
+// Extension filter of the listing: definition group files are channel group files.
+constexpr char kGroupFileExtension[] = "CGR";
+constexpr char kAllNamesPattern[] = "*.*";
+constexpr char kChannelsFolder[] = "channels";
+constexpr char kDirectoryModuleName[] = "Directory";
+
+// True when a loaded group holds a definition channel that carries groupGuid.
+bool IsGroupLoaded(EngineInterface& engine, const GUID& groupGuid) {
+    for (int j = 0; j < engine.GetChannelGroupCount(); ++j) {
+        Zem_ChannelGroup* group = engine.GetChannelGroup(j);
+        if (group == nullptr) continue;
+        for (int k = 0; k < group->GetTypedChannelCount(); ++k) {
+            Zem_Channel* channel = group->GetTypedChannel(k);
+            if (channel == nullptr) continue;
+            if (!GuidEquals(channel->GetChannelType().channelTypeGuid, kDefinitionChannelType)) {
+                continue;
+            }
+            // A channel of the definition type is a definition channel by the host's contract.
+            auto* definition = static_cast<Zem_DefinitionChannel*>(channel);
+            if (GuidEquals(definition->GetDef().groupGuid, groupGuid)) return true;
+        }
+    }
+    return false;
+}
+
+// A new directory-listing channel from the host's Directory module, or null when the module is
+// missing, its path does not fit, or what it made is not a directory lister.
+Zem_DirectoryList* CreateDirectoryLister(EngineInterface& engine) {
+    if (engine.channelManager == nullptr) return nullptr;
+    PathText modulePath;
+    if (!ComposePath(modulePath,
+                     {engine.GetApplicationPath(), kPathSeparatorText, kChannelsFolder,
+                      kPathSeparatorText, kDirectoryModuleName, kDynamicLibraryExtension})) {
+        return nullptr;
+    }
+    Zem_Channel* channel = engine.channelManager->CreateChannelFromModule(modulePath);
+    if (channel == nullptr) return nullptr;
+    if (!GuidEquals(channel->GetChannelType().channelTypeGuid, kDirectoryListChannelType)) {
+        delete channel;
+        return nullptr;
+    }
+    return static_cast<Zem_DirectoryList*>(channel);
+}
+
+}  // namespace
+
 InterfaceGroupScan::InterfaceGroupScan() : rootDirectory{} {}
+
 InterfaceGroupScan::~InterfaceGroupScan() { Clear(); }
+
 void InterfaceGroupScan::Clear() {
     for (int i = 0; i < entries.GetItemCount(); ++i) {
         delete static_cast<GroupFileEntry*>(entries.GetItem(i));
     }
     entries.ReleaseItems();
+    slotByGuid.clear();
 }
+
 const char* InterfaceGroupScan::GetRootDirectory() const { return rootDirectory; }
-GUID InterfaceGroupScan::ReadGroupGuid(const char*) { return GUID{}; }
-GroupFileEntry* InterfaceGroupScan::FindEntry(const GUID&) { return nullptr; }
-bool InterfaceGroupScan::LoadEntry(const GUID&) { return false; }
-bool InterfaceGroupScan::AddEntry(GroupFileEntry*) { return false; }
-void InterfaceGroupScan::LoadAll() {}
-void InterfaceGroupScan::ScanDirectory(const char*) {}
-bool InterfaceGroupScan::Rescan(const char*) { return false; }
+
+GUID InterfaceGroupScan::ReadGroupGuid(const char* path) { return ReadTrailerGuid(path); }
+
+GroupFileEntry* InterfaceGroupScan::FindEntry(const GUID& groupGuid) {
+    const auto found = slotByGuid.find(groupGuid);
+    if (found == slotByGuid.end()) return nullptr;
+    return static_cast<GroupFileEntry*>(entries.GetItem(found->second));
+}
+
+bool InterfaceGroupScan::LoadEntry(const GUID& groupGuid) {
+    const GroupFileEntry* entry = FindEntry(groupGuid);
+    if (entry == nullptr || globalEngine == nullptr) return false;
+    // The load may rebuild this list and delete the entry; the engine gets a copy that outlives it.
+    PathText path;
+    CopyPathText(path, entry->path);
+    return globalEngine->LoadChannelGroup(path, 0) != nullptr;
+}
+
+bool InterfaceGroupScan::AddEntry(GroupFileEntry* entry) {
+    if (entry == nullptr || !IsRegularFile(entry->path)) return false;
+    // Opened without sharing: a file that another program holds open at this moment is not listed.
+    HANDLE file = CreateFileA(entry->path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    // A file whose creation time cannot be read cannot be ranked against its rivals.
+    const bool timed = GetFileTime(file, &entry->creationTime, nullptr, nullptr) != FALSE;
+    CloseHandle(file);
+    if (!timed) return false;
+
+    const auto found = slotByGuid.find(entry->groupGuid);
+    if (found == slotByGuid.end()) {
+        slotByGuid.emplace(entry->groupGuid, entries.AddItem(entry));
+        return true;
+    }
+    const int slot = found->second;
+    auto* listed = static_cast<GroupFileEntry*>(entries.GetItem(slot));
+    // The listed file stays unless it was created later than the new one.
+    if (CompareFileTime(&listed->creationTime, &entry->creationTime) != 1) return false;
+    delete listed;
+    entries.SetItem(entry, slot);
+    return true;
+}
+
+void InterfaceGroupScan::LoadAll() {
+    if (globalEngine == nullptr) return;
+    for (int i = 0; i < entries.GetItemCount(); ++i) {
+        const auto* entry = static_cast<const GroupFileEntry*>(entries.GetItem(i));
+        if (entry == nullptr) continue;
+        // Nothing of the entry is read after the load: a nested request may have deleted it.
+        const GUID groupGuid = entry->groupGuid;
+        if (!IsGroupLoaded(*globalEngine, groupGuid)) LoadEntry(groupGuid);
+    }
+}
+
+void InterfaceGroupScan::ScanDirectory(const char* directory) {
+    if (directory == nullptr || globalEngine == nullptr) return;
+    PathText pattern;
+    if (!ComposePath(pattern, {directory, kPathSeparatorText, kAllNamesPattern},
+                     kComposedPathMaxLength)) {
+        return;
+    }
+    Zem_DirectoryList* lister = CreateDirectoryLister(*globalEngine);
+    if (lister == nullptr) return;
+    lister->SetExtensionFilter(kGroupFileExtension);
+    lister->ReadDirectory(pattern);
+
+    PathText path;
+    for (int i = 0; i < lister->GetListedFileCount(); ++i) {
+        const char* name = lister->GetListedFileName(i);
+        if (name == nullptr || name[0] == '\0') continue;
+        // An entry holds at most kPathTextMaxLength characters; a longer path is passed over, since
+        // its cut form would name another file.
+        if (!ComposePath(path, {directory, kPathSeparatorText, name})) continue;
+        // Deliberate: a file without an accepted trailer is left out. Listed under the all-zero
+        // GUID, the earliest ordinary group file of the tree (the project file among them) would
+        // be loaded by LoadAll as if it were a definition.
+        const GUID groupGuid = ReadGroupGuid(path);
+        if (GuidIsZero(groupGuid)) continue;
+        auto* entry = new (std::nothrow) GroupFileEntry{};
+        if (entry == nullptr) continue;
+        CopyPathText(entry->path, path);
+        entry->groupGuid = groupGuid;
+        if (!AddEntry(entry)) delete entry;
+    }
+
+    for (int i = 0; i < lister->GetListedDirectoryCount(); ++i) {
+        const char* name = lister->GetListedDirectoryName(i);
+        if (name == nullptr || name[0] == '\0' || SameTextIgnoringCase(name, ".") ||
+            SameTextIgnoringCase(name, "..")) {
+            continue;
+        }
+        // A subdirectory whose path does not fit is passed over with its whole subtree.
+        if (!ComposePath(path, {directory, kPathSeparatorText, name}, kComposedPathMaxLength)) {
+            continue;
+        }
+        ScanDirectory(path);
+    }
+    delete lister;
+}
+
+bool InterfaceGroupScan::Rescan(const char* path) {
+    Clear();
+    if (path == nullptr) return false;
+    PathText root;
+    CopyPathText(root, path);
+    CutBackToDirectory(root);
+    CopyPathText(rootDirectory, root);
+    if (std::strlen(rootDirectory) < static_cast<std::size_t>(kMinimumRootLength)) return false;
+    ScanDirectory(rootDirectory);
+    return true;
+}

@@ -2,6 +2,11 @@
 // and recognising each file by its 53-byte trailer; at most one file per group GUID.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
 #include "definitions/GroupFileEntry.h"
 #include "definitions/PathText.h"
 #include "vantor/Guid.h"
@@ -14,16 +19,47 @@ public:
     InterfaceGroupScan& operator=(const InterfaceGroupScan&) = delete;
     ~InterfaceGroupScan();  // not virtual: the scan is only ever embedded by value
 
+    // Deletes every entry and empties the list.
     void Clear();
+    // The root the last Rescan with a path stored (never null).
     const char* GetRootDirectory() const;
+    // The group GUID of the file's trailer, or all zero.
     GUID ReadGroupGuid(const char* path);
+    // The first entry in list order with that group GUID, or null.
     GroupFileEntry* FindEntry(const GUID& groupGuid);
+    // Has the engine load the file listed for that GUID; true when the engine returned a group.
+    // May re-enter the module and rebuild this list.
     bool LoadEntry(const GUID& groupGuid);
+    // Offers a new entry (path and group GUID filled). True: the list owns it now; false: the
+    // caller deletes it. Per group GUID the earliest created file stays; on equal times the one
+    // offered first.
     bool AddEntry(GroupFileEntry* entry);
+    // Loads every listed file whose group no loaded definition channel carries yet.
     virtual void LoadAll();
+    // Adds the definition group files of that directory tree (directory without a trailing
+    // separator): a directory's files before its subdirectories, subdirectories depth first.
     void ScanDirectory(const char* directory);
+    // Clears, stores the directory of path as the root and scans it; false when nothing was
+    // scanned (null path, or a root of fewer than kMinimumRootLength characters).
     bool Rescan(const char* path);
+
+    static constexpr int kMinimumRootLength = 5;
 
     Zem_List entries;                   // owned GroupFileEntry pointers
     char rootDirectory[kPathTextSize];  // the root the last Rescan stored
+
+private:
+    struct GuidHash {
+        std::size_t operator()(const GUID& g) const {
+            uint64_t halves[2];
+            std::memcpy(halves, &g, sizeof halves);
+            return static_cast<std::size_t>(halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull));
+        }
+    };
+    struct GuidEqual {
+        bool operator()(const GUID& a, const GUID& b) const { return GuidEquals(a, b); }
+    };
+    // Slot of the one entry of each group GUID. Kept in step with entries by Clear and AddEntry,
+    // the only changes the list ever sees, so a lookup answers what a walk in list order would.
+    std::unordered_map<GUID, int, GuidHash, GuidEqual> slotByGuid;
 };

@@ -1,5 +1,62 @@
-// InterfaceManagement.cpp - Project tracking and definition loading. Not built yet: loads nothing.
+// InterfaceManagement.cpp - Project tracking, loading definition groups by GUID, and copying a
+// host definition (with its companion file) into the project's Include directory.
+//
+// Every load may re-enter: a nested request can copy a file, clear projectScanned and rescan
+// projectScan while an outer load on it still runs. Nothing here keeps a pointer into a scan's
+// entries across a call that loads, copies or rescans.
 #include "definitions/InterfaceManagement.h"
+
+#include <cstring>
+
+#include "Win32FileApi.h"
+#include "definitions/DefinitionTrailer.h"
+#include "vantor/Vantor.h"
+
+namespace {
+
+constexpr char kIncludeFolder[] = "Include";
+// A definition group file's companion has this letter third from the end (Shapes.CGR: Shapes.iGR).
+constexpr char kCompanionLetter = 'i';
+constexpr std::size_t kCompanionLetterFromEnd = 3;
+
+// Turns a definition group file's name or path into its companion's; false for a text too short.
+bool MakeCompanionName(char* text) {
+    const std::size_t length = std::strlen(text);
+    if (length < kCompanionLetterFromEnd) return false;
+    text[length - kCompanionLetterFromEnd] = kCompanionLetter;
+    return true;
+}
+
+// Writes the loader's whole buffer to targetDirectory + name. The saver writes a temporary file
+// and puts it in place only when everything was written, so a failed copy leaves no partial file.
+void SaveInto(ZemFileSaver& saver, const ZemFileLoader& loader, const char* targetDirectory,
+              const char* name) {
+    PathText target;
+    if (!ComposePath(target, {targetDirectory, name})) return;
+    if (!saver.OpenSaveFile(target, false)) return;
+    saver.SaveDataToFile(loader.GetBuffer(), loader.GetBufferSize());
+    saver.CloseSaveFile();
+}
+
+// True when a regular file already lies at targetDirectory + name and carries another group than
+// the one the copy brings (or no definition trailer at all): such a file is the project's own.
+bool WouldReplaceAnotherGroup(const char* targetDirectory, const char* name,
+                              const ZemFileLoader& loader) {
+    PathText target;
+    if (!ComposePath(target, {targetDirectory, name}) || !IsRegularFile(target)) return false;
+    const GUID incoming =
+        TrailerGuidOfContents(loader.GetBuffer(), static_cast<std::size_t>(loader.GetBufferSize()));
+    const GUID present = ReadTrailerGuid(target);
+    return GuidIsZero(incoming) || !GuidEquals(incoming, present);
+}
+
+// The directory of the project group file (or, without a project, of the loading group).
+void ProjectDirectoryOf(PathText& directory, const char* projectPath) {
+    CopyPathText(directory, projectPath);
+    CutBackToDirectory(directory);
+}
+
+}  // namespace
 
 InterfaceManagement::InterfaceManagement()
     : projectScanned(false),
@@ -8,11 +65,134 @@ InterfaceManagement::InterfaceManagement()
       currentProjectPath{},
       loadingGroupPath{},
       includeScanned(false) {}
+
 InterfaceManagement::~InterfaceManagement() = default;
-void InterfaceManagement::SetLoadingGroup(const char*) {}
-void InterfaceManagement::LoadAllProjectFiles() {}
-void InterfaceManagement::LoadGroupForInterface(InterfaceDef) {}
-void InterfaceManagement::LoadGroupForClass(ClassDef) {}
-void InterfaceManagement::RefreshProject() {}
-void InterfaceManagement::LoadGroupByGuid(const GUID&) {}
-void InterfaceManagement::CopyToProjectInclude(const char*) {}
+
+void InterfaceManagement::SetLoadingGroup(const char* path) {
+    if (path == nullptr) return;
+    CopyPathText(loadingGroupPath, path);
+}
+
+void InterfaceManagement::LoadAllProjectFiles() {
+    RefreshProject();
+    projectScan.LoadAll();
+}
+
+void InterfaceManagement::LoadGroupForInterface(InterfaceDef def) {
+    RefreshProject();
+    LoadGroupByGuid(def.groupGuid);
+}
+
+void InterfaceManagement::LoadGroupForClass(ClassDef def) {
+    RefreshProject();
+    LoadGroupByGuid(def.groupGuid);
+}
+
+void InterfaceManagement::RefreshProject() {
+    if (currentProjectPath[0] == '\0') CopyPathText(currentProjectPath, loadingGroupPath);
+    EngineInterface* engine = globalEngine;
+    if (engine == nullptr) return;
+
+    // The group at the project index, then the index asked again: both must name a project.
+    Zem_ChannelGroup* project = nullptr;
+    Zem_ChannelManager* manager = engine->channelManager;
+    if (manager != nullptr) {
+        project = engine->GetChannelGroup(manager->GetProjectGroupIndex());
+        if (manager->GetProjectGroupIndex() == -1) project = nullptr;
+    }
+    if (project == nullptr) {
+        // No project: the tree of the loading group is scanned once and then left alone.
+        if (projectScanned) return;
+        if (projectScan.Rescan(loadingGroupPath)) projectScanned = true;
+        return;
+    }
+
+    const GUID guid = project->GetGroupGuid();
+    bool changed = !GuidEquals(guid, projectGuid);
+    const char* fileName = project->GetFileName();
+    if (fileName == nullptr) return;
+    PathText name;
+    CopyPathText(name, fileName);
+    CopyPathText(currentProjectPath, name);
+    if (!SameTextIgnoringCase(name, projectFileName)) changed = true;
+    if (projectScanned && !changed) return;
+    // A project directory too short to scan: nothing is recorded, so the next refresh tries again.
+    if (!projectScan.Rescan(name)) return;
+    projectGuid = guid;
+    CopyPathText(projectFileName, name);
+    projectScanned = true;
+}
+
+void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
+    // A copy: the caller's GUID may lie in an entry that a nested load deletes.
+    const GUID wanted = groupGuid;
+    if (projectScan.LoadEntry(wanted)) return;
+
+    if (!includeScanned) {
+        // Once in the life of this object, even when the scan finds nothing or is refused.
+        includeScanned = true;
+        EngineInterface* engine = globalEngine;
+        PathText includePath;
+        if (engine != nullptr &&
+            ComposePath(includePath, {engine->GetApplicationPath(), kPathSeparatorText,
+                                      kIncludeFolder, kPathSeparatorText})) {
+            includeScan.Rescan(includePath);  // cut at the final separator: Include itself
+        }
+    }
+
+    // The copy goes to the Include directory beside currentProjectPath and is then found by
+    // rescanning the project tree. Should that directory not be the project scan's root (a first
+    // loading-group path too short to scan, a later one scanned), the copy would land outside the
+    // tree and never be found: the project directory then counts as unusable too.
+    PathText projectDirectory;
+    ProjectDirectoryOf(projectDirectory, currentProjectPath);
+    const char* root = projectScan.GetRootDirectory();
+    const bool noProjectDirectory =
+        std::strlen(root) < static_cast<std::size_t>(InterfaceGroupScan::kMinimumRootLength) ||
+        std::strcmp(projectDirectory, root) != 0;
+    const GroupFileEntry* found = includeScan.FindEntry(wanted);
+    if (found == nullptr) return;
+    if (noProjectDirectory) {
+        includeScan.LoadEntry(wanted);  // loaded where it lies; nothing is copied
+        return;
+    }
+    PathText source;
+    CopyPathText(source, found->path);
+    CopyToProjectInclude(source);
+    projectScanned = false;
+    RefreshProject();  // rescans the project tree, the copy included
+    // No fall-back to the host's file when this fails.
+    projectScan.LoadEntry(wanted);
+}
+
+void InterfaceManagement::CopyToProjectInclude(const char* sourcePath) {
+    if (sourcePath == nullptr) return;
+    PathText projectDirectory;
+    ProjectDirectoryOf(projectDirectory, currentProjectPath);
+    PathText targetDirectory;
+    if (!ComposePath(targetDirectory,
+                     {projectDirectory, kPathSeparatorText, kIncludeFolder, kPathSeparatorText})) {
+        return;
+    }
+    // An Include directory that exists already is fine; one that cannot be made fails the saves.
+    CreateDirectoryA(targetDirectory, nullptr);
+
+    ZemFileSaver saver;
+    ZemFileLoader loader;
+    Zem_String names;
+    PathText fileName;
+    PathText fullPath;
+    CopyPathText(fileName, sourcePath);
+    CopyPathText(fullPath, sourcePath);
+    names.MakeFULLName(fileName);
+
+    if (loader.LoadFile(fullPath)) {
+        // Files of subdirectories of the host tree all land in one directory, so names can meet:
+        // a file there of another group is the project's own and is left as it is, companion too.
+        if (WouldReplaceAnotherGroup(targetDirectory, fileName, loader)) return;
+        SaveInto(saver, loader, targetDirectory, fileName);
+    }
+    if (MakeCompanionName(fullPath) && loader.LoadFile(fullPath) && MakeCompanionName(fileName)) {
+        SaveInto(saver, loader, targetDirectory, fileName);
+    }
+}

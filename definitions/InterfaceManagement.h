@@ -30,4 +30,9 @@ public:
     InterfaceGroupScan includeScan;
     char loadingGroupPath[kPathTextSize];
     bool includeScanned;
+
+    // The registry channel's bookkeeping (see registry/ManagementCall.h): its calls into this
+    // object still running, and a renewal (host event 4) waiting for them to return.
+    int activeCalls = 0;
+    bool renewalPending = false;
 };

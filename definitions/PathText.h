@@ -1,5 +1,73 @@
-// PathText.h - Fixed path texts of 260 characters, of which at most 258 are used.
+// PathText.h - Fixed path texts of 260 characters, of which at most 258 are used, and the few
+// rules that copy, compose, cut and compare them.
+//
+// Every rule here uses the host's separator constant, never a separator literal.
 #pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+
+#include "vantor/Platform.h"
 
 inline constexpr int kPathTextSize = 260;       // buffer size, ending zero included
 inline constexpr int kPathTextMaxLength = 258;  // characters a path text holds at most
+// Characters a composed path (search pattern, a listed file's or subdirectory's path) may use.
+inline constexpr int kComposedPathMaxLength = kPathTextSize - 1;
+
+using PathText = char[kPathTextSize];
+
+// Bounded copy: a longer source keeps its first kPathTextMaxLength characters; null gives "".
+inline void CopyPathText(PathText& target, const char* source) {
+    std::size_t length = 0;
+    if (source != nullptr) {
+        while (length < static_cast<std::size_t>(kPathTextMaxLength) && source[length] != '\0') {
+            ++length;
+        }
+        std::memmove(target, source, length);
+    }
+    target[length] = '\0';
+}
+
+// Joins the parts into target when the whole fits in maxLength characters; otherwise target is
+// "" and the result is false. Composed paths are never cut: a cut path names another file or
+// directory (even an ancestor of the one meant).
+inline bool ComposePath(PathText& target, std::initializer_list<const char*> parts,
+                        int maxLength = kPathTextMaxLength) {
+    std::size_t length = 0;
+    for (const char* part : parts) {
+        if (part == nullptr) continue;
+        const std::size_t partLength = std::strlen(part);
+        if (partLength > static_cast<std::size_t>(maxLength) - length) {
+            target[0] = '\0';
+            return false;
+        }
+        std::memcpy(target + length, part, partLength);
+        length += partLength;
+    }
+    target[length] = '\0';
+    return true;
+}
+
+// Cuts a path back to its directory: from the last character back to the second, the first
+// separator met ends the text, and every character passed is cleared. The first character is
+// never examined, so a text without a separator after it keeps only that character; a path that
+// ends in a separator loses just that separator.
+inline void CutBackToDirectory(char* text) {
+    for (std::size_t i = std::strlen(text); i > 1; --i) {
+        const bool separator = text[i - 1] == kPathSeparator;
+        text[i - 1] = '\0';
+        if (separator) return;
+    }
+}
+
+// Equality of two texts without regard to the case of ASCII letters (no locale involved).
+inline bool SameTextIgnoringCase(const char* a, const char* b) {
+    auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (;; ++a, ++b) {
+        if (lower(*a) != lower(*b)) return false;
+        if (*a == '\0') return true;
+    }
+}

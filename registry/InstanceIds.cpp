@@ -1,14 +1,140 @@
 // InstanceIds.cpp - Class-instance IDs, their records, and reference IDs with their markers.
-// Not built yet: every operation answers "nothing" (null, false or -1) and changes nothing.
+//
+// An ID is the index of its record in instanceInfos; its references are the slots of the list
+// stored at the same index in referenceLists. Every operation is one or two list accesses, except
+// invalidation, which passes once over the ID's own reference list.
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
 #include "registry/Oru_InterfaceUnique.h"
 
-int Oru_InterfaceUnique::GetNewUniqueClassInstanceID(int, int, ClassInstance*) { return -1; }
-UniqueCombinationInstanceInfo* Oru_InterfaceUnique::GetUniqueCombinationInstanceInfo(int) {
-    return nullptr;
+namespace {
+
+using Record = UniqueCombinationInstanceInfo;
+
+constexpr char kForcedSlotTakenMessage[] = "Major error forceNewID_";
+constexpr char kInvalidInstanceMessage[] =
+    "While a new or existing reference ID for a class instance was created the instance to ask "
+    "one for was invalid!";
+constexpr char kCheckRoutinesMessage[] =
+    "Check your Set Add or Insert reference routines for invalid instances.";
+
+void* Marker(intptr_t marker) { return reinterpret_cast<void*>(marker); }
+
+// Records whose instance is being told, from inside a removal, that its ID goes away. A removal
+// re-entered from that call must not free such a record: the outer removal still holds it and
+// frees it once the instance returns. Single-threaded, like every call into the module.
+std::vector<const Record*>& RecordsBeingReleased() {
+    static std::vector<const Record*> records;
+    return records;
 }
-void Oru_InterfaceUnique::RemoveUniqueCombinationInstanceInfo(int, bool) {}
-int Oru_InterfaceUnique::GetClassInstanceIDRef(int) { return -1; }
-bool Oru_InterfaceUnique::GetIfReferenceIsValid(int, int) { return false; }
-void Oru_InterfaceUnique::ReleaseClassInstanceIDRef(int, int) {}
-void Oru_InterfaceUnique::InvalidateClassInstanceIDRefs(int) {}
-Zem_List* Oru_InterfaceUnique::GetReferenceLists() { return nullptr; }
+
+bool IsBeingReleased(const Record* record) {
+    const std::vector<const Record*>& records = RecordsBeingReleased();
+    return std::find(records.begin(), records.end(), record) != records.end();
+}
+
+// Tells the instance that its record for id is being given up, with the record marked as held.
+// Such calls nest, so the mark to take away is always the last one.
+void TellReleasing(const Record* record, int id) {
+    RecordsBeingReleased().push_back(record);
+    record->instance->ReleaseUniqueID(id);
+    RecordsBeingReleased().pop_back();
+}
+
+// forceNewID_ holds an ID (0 or more) while a morph forces the next new ID; any negative value,
+// -1 by convention, means none, since a negative ID can hold no record.
+bool ForcedIdInProgress(int forceNewID) { return forceNewID >= 0; }
+
+}  // namespace
+
+int Oru_InterfaceUnique::GetNewUniqueClassInstanceID(int classIndex, int instanceIndex,
+                                                     ClassInstance* instance) {
+    Record* record = new (std::nothrow) Record();
+    if (record == nullptr) return -1;
+    record->classIndex = classIndex;
+    record->instanceIndex = instanceIndex;
+    record->instance = instance;
+
+    int id;
+    if (!ForcedIdInProgress(forceNewID_)) {
+        id = instanceInfos.AddItemOrNULL(record);
+    } else {
+        if (instance != nullptr) instance->ReleaseUniqueID(forceNewID_);
+        id = forceNewID_;
+        if (instanceInfos.GetItem(id) != nullptr && engine != nullptr) {
+            engine->messageSinkB(kForcedSlotTakenMessage);
+        }
+        // A record still in the slot is dropped, not freed: a pointer to it may still be in use
+        // by whoever borrowed it.
+        instanceInfos.SetItem(record, id);
+    }
+    if (instance != nullptr) instance->SetUniqueID(id);
+    return id;
+}
+
+UniqueCombinationInstanceInfo* Oru_InterfaceUnique::GetUniqueCombinationInstanceInfo(int id) {
+    return static_cast<Record*>(instanceInfos.GetItem(id));
+}
+
+void Oru_InterfaceUnique::RemoveUniqueCombinationInstanceInfo(int id, bool tellInstance) {
+    if (id < 0) return;
+    Record* record = static_cast<Record*>(instanceInfos.GetItem(id));
+    if (record != nullptr && tellInstance && record->instance != nullptr) {
+        TellReleasing(record, id);
+    }
+    // The instance may have removed or replaced the record while it was being told: the slot is
+    // cleared only while it still holds this record, and the record is freed only when no outer
+    // removal still holds it. A slot without a record is free already and is left as it is.
+    if (record != nullptr) {
+        if (instanceInfos.GetItem(id) == record) instanceInfos.SetItem(nullptr, id);
+        if (!IsBeingReleased(record)) delete record;
+    }
+    // During a morph the references stay live for the instance that takes the ID next.
+    if (!ForcedIdInProgress(forceNewID_)) InvalidateClassInstanceIDRefs(id);
+}
+
+int Oru_InterfaceUnique::GetClassInstanceIDRef(int id) {
+    if (id == -1) {
+        if (engine != nullptr) {
+            engine->messageSinkA(kInvalidInstanceMessage);
+            engine->messageSinkA(kCheckRoutinesMessage);
+        }
+        return -1;
+    }
+    if (id < 0) return -1;
+    auto* list = static_cast<Zem_List*>(referenceLists.GetItem(id));
+    if (list == nullptr) {
+        list = new (std::nothrow) Zem_List();
+        if (list == nullptr) return -1;
+        referenceLists.SetItem(list, id);
+    }
+    return list->AddItemOrNULL(Marker(kReferenceLive));
+}
+
+bool Oru_InterfaceUnique::GetIfReferenceIsValid(int id, int referenceID) {
+    const auto* list = static_cast<const Zem_List*>(referenceLists.GetItem(id));
+    return list != nullptr &&
+           reinterpret_cast<intptr_t>(list->GetItem(referenceID)) > kReferenceValidAbove;
+}
+
+void Oru_InterfaceUnique::ReleaseClassInstanceIDRef(int id, int referenceID) {
+    auto* list = static_cast<Zem_List*>(referenceLists.GetItem(id));
+    // A slot outside the list is free already; writing it would only grow the list.
+    if (list == nullptr || referenceID < 0 || referenceID >= list->GetItemCount()) return;
+    list->SetItem(nullptr, referenceID);
+}
+
+void Oru_InterfaceUnique::InvalidateClassInstanceIDRefs(int id) {
+    auto* list = static_cast<Zem_List*>(referenceLists.GetItem(id));
+    if (list == nullptr) return;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        // The live marker is recognised by the slot's low 32 bits.
+        const auto low = static_cast<int32_t>(reinterpret_cast<uintptr_t>(list->GetItem(i)));
+        if (low == kReferenceLive) list->SetItem(Marker(kReferenceInvalidated), i);
+    }
+}
+
+Zem_List* Oru_InterfaceUnique::GetReferenceLists() { return &referenceLists; }

@@ -1,18 +1,122 @@
 // MemberLookup.cpp - Member lookup, cache links, private access and the current function.
-// Not built yet: every operation answers "nothing" and changes nothing.
+//
+// Identities match by item GUID only. Only ResetMemerInstance may load a definition (through
+// GetOrInitInterface); every other lookup searches what is registered.
+#include "registry/ItemIdentity.h"
 #include "registry/Oru_InterfaceUnique.h"
 
-MemberInstance* Oru_InterfaceUnique::GetMember(int, InterfaceDef, int) { return nullptr; }
-MemberInstance* Oru_InterfaceUnique::GetMemberOfInterface(InterfaceDef, int) { return nullptr; }
-MemberInstance* Oru_InterfaceUnique::GetMemberOfClass(ClassDef, InterfaceDef, int) {
-    return nullptr;
+namespace {
+
+// An interface of a class, with the position at which the class holds it.
+struct ClassPosition {
+    int position = -1;
+    Interface* item = nullptr;
+};
+
+// The first position of the class whose interface has the asked item GUID. The class may change
+// while it is asked, so its count is read anew at each step; free positions are passed over.
+ClassPosition FindInClass(InterfaceCombination& combination, const InterfaceDef& def) {
+    for (int p = 0; p < combination.GetClassInterfaceCount(); ++p) {
+        Interface* item = combination.GetClassInterface(p);
+        if (item != nullptr && SameItemGuid(item->GetDef().itemGuid, def.itemGuid)) {
+            return {p, item};
+        }
+    }
+    return {};
 }
-void Oru_InterfaceUnique::ResetMemerInstance(ClassInstance*, InterfaceDef, int) {}
-void Oru_InterfaceUnique::InitCacheLink(InterfaceDef, InterfaceCacheLink*, int) {}
-void Oru_InterfaceUnique::ReleaseCacheLink(InterfaceCacheLink*, InterfaceDef) {}
-bool Oru_InterfaceUnique::CheckPrivateState(Zem_ChannelGroup*, InterfaceDef, int) { return true; }
-void Oru_InterfaceUnique::SetCurrentFunctionThisID(IItemFunction*, int) {}
-IItemFunction* Oru_InterfaceUnique::GetCurrentFunction() { return nullptr; }
-int Oru_InterfaceUnique::GetCurrentThisID() { return -1; }
+
+}  // namespace
+
+MemberInstance* Oru_InterfaceUnique::GetMember(int id, InterfaceDef def, int memberIndex) {
+    const UniqueCombinationInstanceInfo* record = GetUniqueCombinationInstanceInfo(id);
+    if (record == nullptr) return nullptr;
+    // Copied now: the calls below may re-enter the registry and free the record.
+    const int instanceIndex = record->instanceIndex;
+    InterfaceCombination* combination = GetInterfaceComb(record->classIndex);
+    if (combination == nullptr) return nullptr;
+    const ClassPosition found = FindInClass(*combination, def);
+    if (found.item == nullptr) return nullptr;
+    // The class is given the interface's ID, by which it finds the interface itself.
+    const int interfaceID = found.item->GetInterfaceID();
+    return combination->GetInstanceMember(interfaceID, instanceIndex, memberIndex);
+}
+
+MemberInstance* Oru_InterfaceUnique::GetMemberOfInterface(InterfaceDef def, int memberIndex) {
+    Interface* item = GetInterface(def);
+    if (item == nullptr) return nullptr;
+    MemberDefinition* member = item->GetMemberDefinition(memberIndex);
+    if (member == nullptr) return nullptr;
+    return member->GetMemberInstance();
+}
+
+MemberInstance* Oru_InterfaceUnique::GetMemberOfClass(ClassDef classDef, InterfaceDef def,
+                                                      int memberIndex) {
+    InterfaceCombination* combination = GetInterfaceComb(classDef);
+    if (combination == nullptr) return nullptr;
+    const ClassPosition found = FindInClass(*combination, def);
+    if (found.item == nullptr) return nullptr;
+    // Unlike an instance's member, the class's own values are addressed by position.
+    const int storageIndex = combination->GetClassStorageIndex(found.position);
+    return found.item->GetStoredMember(storageIndex, memberIndex);
+}
+
+void Oru_InterfaceUnique::ResetMemerInstance(ClassInstance* instance, InterfaceDef def,
+                                             int memberIndex) {
+    if (instance == nullptr) return;
+    const UniqueCombinationInstanceInfo* record =
+        GetUniqueCombinationInstanceInfo(instance->GetUniqueID(0));
+    if (record == nullptr) return;
+    // Copied now: loading a definition below may re-enter the registry and free the record.
+    const int classIndex = record->classIndex;
+    const int instanceIndex = record->instanceIndex;
+    Interface* item = GetOrInitInterface(def);
+    if (item == nullptr) return;
+    const int interfaceID = item->GetInterfaceID();
+    // Looked up after the load, which may have registered the class.
+    InterfaceCombination* combination = GetInterfaceComb(classIndex);
+    if (combination == nullptr) return;
+    combination->ResetInstanceMember(instanceIndex, interfaceID, memberIndex);
+}
+
+void Oru_InterfaceUnique::InitCacheLink(InterfaceDef def, InterfaceCacheLink* link,
+                                        int memberIndex) {
+    // The interface sets the link's index when it takes the link.
+    Interface* item = GetInterface(def);
+    if (item != nullptr) item->AddCacheLink(link, memberIndex);
+}
+
+void Oru_InterfaceUnique::ReleaseCacheLink(InterfaceCacheLink* link, InterfaceDef def) {
+    // An identity with an all-zero half stands for no interface: nothing is looked up for it.
+    if (GuidIsZero(def.groupGuid) || GuidIsZero(def.itemGuid)) return;
+    Interface* item = GetInterface(def);
+    if (item == nullptr) return;
+    if (link == nullptr || link->GetLinkIndex() == -1) return;
+    item->RemoveCacheLink(link);
+    link->SetLinkIndex(-1);
+}
+
+bool Oru_InterfaceUnique::CheckPrivateState(Zem_ChannelGroup* group, InterfaceDef def,
+                                            int memberIndex) {
+    Interface* item = GetInterface(def);
+    if (item == nullptr) return true;
+    Zem_Channel* carrier = item->GetInterfaceChannel();
+    MemberDefinition* member = item->GetMemberDefinition(memberIndex);
+    if (member == nullptr || !member->IsPrivate()) return true;
+    // An interface that no channel carries belongs to no group.
+    const Zem_ChannelGroup* carrierGroup =
+        carrier != nullptr ? carrier->GetChannelGroup() : nullptr;
+    return carrierGroup == group;
+}
+
+void Oru_InterfaceUnique::SetCurrentFunctionThisID(IItemFunction* function, int thisID) {
+    currentFunction = function;
+    currentThisID = thisID;
+}
+
+IItemFunction* Oru_InterfaceUnique::GetCurrentFunction() { return currentFunction; }
+
+int Oru_InterfaceUnique::GetCurrentThisID() { return currentThisID; }
+
+// Callers report a member lookup and a missed cache link; the registry keeps no statistics.
 void Oru_InterfaceUnique::LookupMember() {}
 void Oru_InterfaceUnique::CacheMiss() {}

@@ -5,6 +5,7 @@
 #include "definitions/InterfaceManagement.h"
 #include "profiler/ProfileOO.h"
 #include "registry/ItemIdentity.h"
+#include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {
@@ -91,9 +92,7 @@ void Oru_InterfaceUnique::OneTimeInitialize() {
 void Oru_InterfaceUnique::DoEvent(int event, uint64_t /*argument*/) {
     switch (event) {
         case kEventRenew:
-            delete interfaceManagement;
-            interfaceManagement = nullptr;
-            interfaceManagement = new (std::nothrow) InterfaceManagement();
+            RenewInterfaceManagement(*this);
             delete profiler;
             profiler = nullptr;
             profiler = new (std::nothrow) ProfileOO();

@@ -1,0 +1,288 @@
+// ClassChannel.cpp - Classes of the sample object model: settings, interface resolution,
+// storage indices, removal notices, member access and adoption of morphed instances.
+#include "ClassChannel.h"
+
+#include "ClassInstanceChannel.h"
+#include "SettingsText.h"
+#include "registry/Oru_InterfaceUnique.h"
+
+namespace {
+
+const std::string kNoLabel;
+
+// True when the interface is still in one of the registry's slots.
+bool StillRegistered(Oru_InterfaceUnique* registry, Interface* item) {
+    for (int i = 0; i < registry->GetInterfaceCount(); ++i) {
+        if (registry->GetInterface(i) == item) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ClassChannel::ClassChannel() {
+    SetChannelTypeDescriptor(*ObjectModelChannelType(ObjectModelType::Class));
+}
+
+ClassChannel::~ClassChannel() {
+    for (size_t i = 0; i < instances.size(); ++i) {
+        if (instances[i] == nullptr) continue;
+        ClassInstanceChannel* instance = instances[i]->instance;
+        DetachInstance(static_cast<int>(i));
+        instance->ClassGone();
+    }
+    for (Position& position : positions) {
+        if (position.item != nullptr) position.item->ReleaseStorage(position.classStorage);
+    }
+    if (registry != nullptr && ObjectModelRegistry(engine) == registry) {
+        registry->RemoveInterfaceComb(this);
+    }
+}
+
+ClassDef ClassChannel::GetDef() {
+    ClassDef def{};
+    if (channelGroup != nullptr) def.groupGuid = channelGroup->GetGroupGuid();
+    def.itemGuid = itemGuid;
+    return def;
+}
+
+void ClassChannel::CheckInterfaceRemoval(InterfaceDef def) {
+    for (size_t p = 0; p < positions.size(); ++p) {
+        InterfaceChannel* item = positions[p].item;
+        if (item == nullptr || !GuidEquals(item->GetDef().itemGuid, def.itemGuid)) continue;
+        item->ReleaseStorage(positions[p].classStorage);
+        positions[p].classStorage = -1;
+        for (auto& slot : instances) {
+            if (slot == nullptr) continue;
+            item->ReleaseStorage(slot->storage[p]);
+            slot->storage[p] = -1;
+        }
+        positions[p].item = nullptr;
+    }
+}
+
+Interface* ClassChannel::GetClassInterface(int position) { return GetPositionInterface(position); }
+
+InterfaceChannel* ClassChannel::GetPositionInterface(int position) const {
+    if (position < 0 || position >= static_cast<int>(positions.size())) return nullptr;
+    return positions[static_cast<size_t>(position)].item;
+}
+
+const std::string& ClassChannel::GetPositionLabel(int position) const {
+    if (position < 0 || position >= static_cast<int>(positions.size())) return kNoLabel;
+    return positions[static_cast<size_t>(position)].label;
+}
+
+int ClassChannel::FindPosition(const std::string& label) const {
+    for (size_t p = 0; p < positions.size(); ++p) {
+        if (positions[p].label == label) return static_cast<int>(p);
+    }
+    return -1;
+}
+
+int ClassChannel::FindInterfacePosition(int interfaceID) const {
+    if (interfaceID < 0) return -1;
+    for (size_t p = 0; p < positions.size(); ++p) {
+        if (positions[p].item != nullptr && positions[p].item->GetInterfaceID() == interfaceID) {
+            return static_cast<int>(p);
+        }
+    }
+    return -1;
+}
+
+ClassChannel::InstanceSlot* ClassChannel::Slot(int instanceIndex) const {
+    if (instanceIndex < 0 || instanceIndex >= static_cast<int>(instances.size())) return nullptr;
+    return instances[static_cast<size_t>(instanceIndex)].get();
+}
+
+ClassInstanceChannel* ClassChannel::GetInstance(int instanceIndex) const {
+    InstanceSlot* slot = Slot(instanceIndex);
+    return slot != nullptr ? slot->instance : nullptr;
+}
+
+MemberInstance* ClassChannel::GetInstanceMember(int interfaceID, int instanceIndex,
+                                                int memberIndex) {
+    InstanceSlot* slot = Slot(instanceIndex);
+    const int p = FindInterfacePosition(interfaceID);
+    if (slot == nullptr || p < 0) return nullptr;
+    return positions[static_cast<size_t>(p)].item->GetStoredMember(
+        slot->storage[static_cast<size_t>(p)], memberIndex);
+}
+
+int ClassChannel::GetClassStorageIndex(int position) {
+    if (GetPositionInterface(position) == nullptr) return -1;
+    return positions[static_cast<size_t>(position)].classStorage;
+}
+
+MemberValue* ClassChannel::GetClassValue(int position, int memberIndex) {
+    InterfaceChannel* item = GetPositionInterface(position);
+    if (item == nullptr) return nullptr;
+    return static_cast<MemberValue*>(
+        item->GetStoredMember(GetClassStorageIndex(position), memberIndex));
+}
+
+MemberValue* ClassChannel::GetInstanceValue(int instanceIndex, int position, int memberIndex) {
+    InterfaceChannel* item = GetPositionInterface(position);
+    if (item == nullptr) return nullptr;
+    return static_cast<MemberValue*>(
+        item->GetStoredMember(GetInstanceStorageIndex(instanceIndex, position), memberIndex));
+}
+
+void ClassChannel::ResetInstanceMember(int instanceIndex, int interfaceID, int memberIndex) {
+    InstanceSlot* slot = Slot(instanceIndex);
+    const int p = FindInterfacePosition(interfaceID);
+    if (slot == nullptr || p < 0) return;
+    positions[static_cast<size_t>(p)].item->ResetStoredMember(slot->storage[static_cast<size_t>(p)],
+                                                              memberIndex);
+}
+
+int ClassChannel::GetInstanceStorageIndex(int instanceIndex, int position) {
+    InstanceSlot* slot = Slot(instanceIndex);
+    if (slot == nullptr || GetPositionInterface(position) == nullptr) return -1;
+    return slot->storage[static_cast<size_t>(position)];
+}
+
+int ClassChannel::AttachInstance(ClassInstanceChannel* instance) {
+    auto slot = std::make_unique<InstanceSlot>();
+    slot->instance = instance;
+    for (const Position& position : positions) {
+        slot->storage.push_back(position.item != nullptr ? position.item->AllocateStorage() : -1);
+    }
+    return objectmodel::PlaceInFreeSlot(instances, std::move(slot));
+}
+
+void ClassChannel::DetachInstance(int instanceIndex) {
+    InstanceSlot* slot = Slot(instanceIndex);
+    if (slot == nullptr) return;
+    for (size_t p = 0; p < positions.size(); ++p) {
+        if (positions[p].item != nullptr) positions[p].item->ReleaseStorage(slot->storage[p]);
+    }
+    instances[static_cast<size_t>(instanceIndex)].reset();
+}
+
+void ClassChannel::AdoptInstance(ClassInstance* instance) {
+    auto* target = dynamic_cast<ClassInstanceChannel*>(instance);
+    if (target == nullptr || !configured || registry == nullptr ||
+        ObjectModelRegistry(engine) != registry) {
+        return;
+    }
+    // The old registration goes first; under a forced ID its references stay valid.
+    const int oldID = target->GetUniqueID(0);
+    if (oldID >= 0 && target->registry != nullptr) {
+        target->registry->RemoveUniqueCombinationInstanceInfo(oldID, false);
+    }
+    if (target->classChannel != nullptr)
+        target->classChannel->DetachInstance(target->instanceIndex);
+    target->classChannel = this;
+    target->instanceIndex = AttachInstance(target);
+    target->registry = registry;
+    registry->GetNewUniqueClassInstanceID(classSlot, target->instanceIndex, target);
+}
+
+bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::string& error,
+                             int& errorLine) {
+    const int firstLine = settings.empty() ? 0 : settings.front().line;
+    if (configured) {
+        error = "the class is configured already";
+        errorLine = firstLine;
+        return false;
+    }
+    Oru_InterfaceUnique* found = ObjectModelRegistry(engine);
+    if (found == nullptr) {
+        error = "a class needs the engine's InterfaceUnique registry, and there is none";
+        errorLine = firstLine;
+        return false;
+    }
+    bool haveGuid = false;
+    GUID guid{};
+    struct PendingPosition {
+        const ChannelSetting* setting;
+        std::string label;
+        InterfaceDef def;
+    };
+    std::vector<PendingPosition> pending;
+    std::vector<const ChannelSetting*> values;
+    for (const ChannelSetting& setting : settings) {
+        if (setting.key == "Guid") {
+            if (!objectmodel::ReadGuidSetting(setting, guid, error, errorLine)) return false;
+            haveGuid = true;
+        } else if (setting.key.compare(0, 6, "value.") == 0) {
+            values.push_back(&setting);
+        } else {
+            const std::string label = objectmodel::NameAfterPrefix(setting.key, "interface.");
+            InterfaceDef def{};
+            if (label.empty()) {
+                return objectmodel::Refuse(setting,
+                                           "unknown key; a class takes Guid, interface.<Label> and "
+                                           "value.<Label>.<Member>",
+                                           error, errorLine);
+            }
+            if (!ParseDefText(setting.value, def)) {
+                return objectmodel::Refuse(setting, "expected {group GUID}/{interface GUID}", error,
+                                           errorLine);
+            }
+            pending.push_back(PendingPosition{&setting, label, def});
+        }
+    }
+    if (!objectmodel::RequireItemGuid(haveGuid, guid, "a class", settings, error, errorLine)) {
+        return false;
+    }
+    // Resolving may load further definition groups, which re-enter the registry.
+    std::vector<Position> resolved;
+    for (const PendingPosition& position : pending) {
+        Interface* item = found->GetOrInitInterface(position.def);
+        auto* own = dynamic_cast<InterfaceChannel*>(item);
+        if (item == nullptr) {
+            return objectmodel::Refuse(
+                *position.setting,
+                "no interface " + FormatDefText(position.def) + " is registered or could be loaded",
+                error, errorLine);
+        }
+        if (own == nullptr) {
+            return objectmodel::Refuse(*position.setting,
+                                       "the interface is not one of this object model", error,
+                                       errorLine);
+        }
+        resolved.push_back(Position{position.label, own, -1});
+    }
+    // A later load may have failed and taken an earlier interface with its group.
+    for (size_t p = 0; p < resolved.size(); ++p) {
+        if (!StillRegistered(found, resolved[p].item)) {
+            return objectmodel::Refuse(*pending[p].setting,
+                                       "the interface went away while the class was loaded", error,
+                                       errorLine);
+        }
+    }
+    positions = std::move(resolved);
+    // The class's own values, checked before anything is kept.
+    std::vector<std::pair<MemberValue*, std::string>> writes;
+    for (Position& position : positions) position.classStorage = position.item->AllocateStorage();
+    for (const ChannelSetting* setting : values) {
+        std::string label;
+        std::string member;
+        std::string reason;
+        MemberValue* target = nullptr;
+        if (objectmodel::SplitValuePath(setting->key.substr(6), label, member)) {
+            const int p = FindPosition(label);
+            if (p >= 0)
+                target =
+                    GetClassValue(p, positions[static_cast<size_t>(p)].item->FindMember(member));
+        }
+        MemberValue probe = target != nullptr ? *target : MemberValue();
+        if (target == nullptr || !probe.SetFromText(setting->value, &reason)) {
+            for (Position& position : positions)
+                position.item->ReleaseStorage(position.classStorage);
+            positions.clear();
+            return objectmodel::Refuse(
+                *setting, target == nullptr ? "the class has no such position and member" : reason,
+                error, errorLine);
+        }
+        writes.emplace_back(target, setting->value);
+    }
+    for (auto& write : writes) write.first->SetFromText(write.second, nullptr);
+    itemGuid = guid;
+    configured = true;
+    registry = found;
+    classSlot = registry->AddInterfaceComb(this);
+    return true;
+}

@@ -1,0 +1,88 @@
+// ClassChannel.h - The sample object model's class: a channel that combines interfaces at named
+// positions, keeps its own values and its instances' storage in them, and adopts instances
+// when they are morphed into it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InterfaceChannel.h"
+#include "ObjectModelTypes.h"
+#include "StandInConfigurable.h"
+
+class ClassInstanceChannel;
+
+// Settings (see docs/OBJECT_MODEL.md): Guid = {item GUID}; interface.<Label> = {group}/{item},
+// one per position in position order; value.<Label>.<Member> = value for the class's own
+// values. Configure resolves every interface through the registry (which may load their
+// definition groups), and the class then registers itself; it leaves the registry when destroyed.
+class VANTOR_OBJECTS_API ClassChannel : public Zem_Channel,
+                                        public InterfaceCombination,
+                                        public StandInConfigurable {
+public:
+    ClassChannel();
+    // Instances still attached lose their class and give up their IDs.
+    ~ClassChannel() override;
+
+    // ---- InterfaceCombination ----
+    ClassDef GetDef() override;
+    // Every position whose interface has that item GUID becomes null.
+    void CheckInterfaceRemoval(InterfaceDef def) override;
+    int GetClassInterfaceCount() override { return static_cast<int>(positions.size()); }
+    Interface* GetClassInterface(int position) override;
+    // The member of the first position holding the interface with that ID.
+    MemberInstance* GetInstanceMember(int interfaceID, int instanceIndex, int memberIndex) override;
+    int GetClassStorageIndex(int position) override;
+    void ResetInstanceMember(int instanceIndex, int interfaceID, int memberIndex) override;
+    int GetInstanceStorageIndex(int instanceIndex, int position) override;
+    // Takes a ClassInstanceChannel over: its old registration is given up through
+    // RemoveUniqueCombinationInstanceInfo (its old class releases its storage), it gets fresh
+    // storage here with default values, and it is registered once more through
+    // GetNewUniqueClassInstanceID. Under the registry's forced ID (a morph) it keeps its ID.
+    void AdoptInstance(ClassInstance* instance) override;
+
+    // ---- Configuration ----
+    bool Configure(const std::vector<ChannelSetting>& settings, std::string& error,
+                   int& errorLine) override;
+    bool IsConfigured() const { return configured; }
+
+    // ---- For instances and host programs ----
+    // The class's slot in the registry (as AddInterfaceComb returned it), or -1.
+    int GetClassSlot() const { return classSlot; }
+    // The position with that label, or -1.
+    int FindPosition(const std::string& label) const;
+    const std::string& GetPositionLabel(int position) const;
+    InterfaceChannel* GetPositionInterface(int position) const;
+    // The value of the class itself, or of one of its instances, at a position; or null.
+    MemberValue* GetClassValue(int position, int memberIndex);
+    MemberValue* GetInstanceValue(int instanceIndex, int position, int memberIndex);
+    // Attached instances, by instance index (null for a free index).
+    int GetInstanceSlotCount() const { return static_cast<int>(instances.size()); }
+    ClassInstanceChannel* GetInstance(int instanceIndex) const;
+
+private:
+    friend class ClassInstanceChannel;
+    struct Position {
+        std::string label;
+        InterfaceChannel* item;  // null once its interface was removed
+        int classStorage;
+    };
+    struct InstanceSlot {
+        ClassInstanceChannel* instance;
+        std::vector<int> storage;  // per position; -1 where the position is null
+    };
+    // Gives the instance fresh storage with default values; returns its instance index.
+    int AttachInstance(ClassInstanceChannel* instance);
+    // Releases the instance's storage and frees its index.
+    void DetachInstance(int instanceIndex);
+    InstanceSlot* Slot(int instanceIndex) const;
+    int FindInterfacePosition(int interfaceID) const;
+
+    bool configured = false;
+    GUID itemGuid{};
+    int classSlot = -1;
+    Oru_InterfaceUnique* registry = nullptr;  // the one it registered with
+    std::vector<Position> positions;
+    std::vector<std::unique_ptr<InstanceSlot>> instances;  // null = free index
+};

@@ -1,0 +1,193 @@
+// ClassInstanceChannel.cpp - Class instances of the sample object model: joining a class,
+// their class-instance ID, member values, and morphing.
+#include "ClassInstanceChannel.h"
+
+#include <new>
+
+#include "ClassChannel.h"
+#include "SettingsText.h"
+#include "registry/Oru_InterfaceUnique.h"
+
+ClassInstanceChannel::ClassInstanceChannel() {
+    SetChannelTypeDescriptor(*ObjectModelChannelType(ObjectModelType::ClassInstance));
+}
+
+ClassInstanceChannel::~ClassInstanceChannel() {
+    GiveUpID();
+    if (classChannel != nullptr) classChannel->DetachInstance(instanceIndex);
+}
+
+ClassInstanceChannel* ClassInstanceChannel::Create(EngineInterface* engine,
+                                                   const ClassDef& classDef,
+                                                   Zem_ChannelGroup* group, std::string* error) {
+    auto* instance = new (std::nothrow) ClassInstanceChannel();
+    if (instance == nullptr) {
+        if (error != nullptr) *error = "out of memory";
+        return nullptr;
+    }
+    instance->engine = engine;
+    instance->SetChannelGroup(group);
+    std::string reason;
+    int valueIndex = -1;
+    if (!instance->Join(classDef, PendingValues(), reason, valueIndex)) {
+        delete instance;
+        if (error != nullptr) *error = reason;
+        return nullptr;
+    }
+    return instance;
+}
+
+void ClassInstanceChannel::GiveUpID() {
+    if (uniqueID >= 0 && registry != nullptr && ObjectModelRegistry(engine) == registry) {
+        registry->RemoveUniqueCombinationInstanceInfo(uniqueID, false);
+    }
+    uniqueID = -1;
+}
+
+void ClassInstanceChannel::ClassGone() {
+    GiveUpID();
+    classChannel = nullptr;
+    instanceIndex = -1;
+}
+
+void ClassInstanceChannel::ReleaseUniqueID(int id) {
+    if (id == uniqueID) uniqueID = -1;
+}
+
+int ClassInstanceChannel::GetUniqueID(int /*reserved*/) { return uniqueID; }
+
+bool ClassInstanceChannel::Join(const ClassDef& classDef, const PendingValues& values,
+                                std::string& error, int& valueIndex) {
+    if (classChannel != nullptr) {
+        error = "the instance belongs to a class already";
+        return false;
+    }
+    Oru_InterfaceUnique* found = ObjectModelRegistry(engine);
+    if (found == nullptr) {
+        error = "a class instance needs the engine's InterfaceUnique registry, and there is none";
+        return false;
+    }
+    auto* target = dynamic_cast<ClassChannel*>(found->GetOrInitInterfaceComb(classDef));
+    if (target == nullptr) {
+        error = "no class " + FormatDefText(AsInterfaceDef(classDef)) +
+                " of this object model is registered or could be loaded";
+        return false;
+    }
+    classChannel = target;
+    instanceIndex = target->AttachInstance(this);
+    // Values are checked on copies first, so a refused one leaves the instance unjoined.
+    std::vector<std::pair<MemberValue*, MemberValue>> writes;
+    for (size_t i = 0; i < values.size(); ++i) {
+        MemberValue* value = GetValue(values[i].first);
+        MemberValue copy = value != nullptr ? *value : MemberValue();
+        if (value == nullptr || !copy.SetFromText(values[i].second, &error)) {
+            if (value == nullptr) error = "the class has no value " + values[i].first;
+            valueIndex = static_cast<int>(i);
+            target->DetachInstance(instanceIndex);
+            classChannel = nullptr;
+            instanceIndex = -1;
+            return false;
+        }
+        writes.emplace_back(value, copy);
+    }
+    for (auto& write : writes) *write.first = write.second;
+    registry = found;
+    registry->GetNewUniqueClassInstanceID(target->GetClassSlot(), instanceIndex, this);
+    return true;
+}
+
+bool ClassInstanceChannel::Configure(const std::vector<ChannelSetting>& settings,
+                                     std::string& error, int& errorLine) {
+    const ChannelSetting* classSetting = nullptr;
+    ClassDef classDef{};
+    PendingValues values;
+    std::vector<const ChannelSetting*> valueSettings;
+    for (const ChannelSetting& setting : settings) {
+        if (setting.key == "Class") {
+            if (!ParseDefText(setting.value, classDef)) {
+                return objectmodel::Refuse(setting, "expected {group GUID}/{class GUID}", error,
+                                           errorLine);
+            }
+            classSetting = &setting;
+        } else if (setting.key.compare(0, 6, "value.") == 0) {
+            values.emplace_back(setting.key.substr(6), setting.value);
+            valueSettings.push_back(&setting);
+        } else {
+            return objectmodel::Refuse(setting,
+                                       "unknown key; a class instance takes Class and "
+                                       "value.<Label>.<Member>",
+                                       error, errorLine);
+        }
+    }
+    if (classSetting == nullptr) {
+        error = "a class instance needs a Class setting";
+        errorLine = settings.empty() ? 0 : settings.front().line;
+        return false;
+    }
+    std::string reason;
+    int valueIndex = -1;
+    if (!Join(classDef, values, reason, valueIndex)) {
+        const ChannelSetting& at =
+            valueIndex >= 0 ? *valueSettings[static_cast<size_t>(valueIndex)] : *classSetting;
+        return objectmodel::Refuse(at, reason, error, errorLine);
+    }
+    return true;
+}
+
+MemberValue* ClassInstanceChannel::GetValue(int position, int memberIndex) const {
+    if (classChannel == nullptr) return nullptr;
+    return classChannel->GetInstanceValue(instanceIndex, position, memberIndex);
+}
+
+bool ClassInstanceChannel::Locate(const std::string& path, int& position, int& memberIndex) const {
+    std::string label;
+    std::string member;
+    if (classChannel == nullptr || !objectmodel::SplitValuePath(path, label, member)) return false;
+    position = classChannel->FindPosition(label);
+    InterfaceChannel* item = classChannel->GetPositionInterface(position);
+    memberIndex = item != nullptr ? item->FindMember(member) : -1;
+    return memberIndex >= 0;
+}
+
+MemberValue* ClassInstanceChannel::GetValue(const std::string& path) const {
+    int position = -1;
+    int memberIndex = -1;
+    return Locate(path, position, memberIndex) ? GetValue(position, memberIndex) : nullptr;
+}
+
+MemberValue* ClassInstanceChannel::GetValue(const InterfaceDef& def, int memberIndex) const {
+    if (classChannel == nullptr) return nullptr;
+    for (int p = 0; p < classChannel->GetClassInterfaceCount(); ++p) {
+        InterfaceChannel* item = classChannel->GetPositionInterface(p);
+        if (item != nullptr && GuidEquals(item->GetDef().itemGuid, def.itemGuid)) {
+            return GetValue(p, memberIndex);
+        }
+    }
+    return nullptr;
+}
+
+bool ClassInstanceChannel::SetValue(const std::string& path, const std::string& text,
+                                    std::string* error) {
+    MemberValue* value = GetValue(path);
+    if (value == nullptr) {
+        if (error != nullptr) *error = "the instance has no value " + path;
+        return false;
+    }
+    return value->SetFromText(text, error);
+}
+
+bool ClassInstanceChannel::ResetValue(const std::string& path) {
+    int position = -1;
+    int memberIndex = -1;
+    if (!Locate(path, position, memberIndex)) return false;
+    return classChannel->GetPositionInterface(position)->ResetStoredMember(
+        classChannel->GetInstanceStorageIndex(instanceIndex, position), memberIndex);
+}
+
+bool ClassInstanceChannel::MorphInto(const ClassDef& classDef) {
+    if (uniqueID < 0 || registry == nullptr || ObjectModelRegistry(engine) != registry)
+        return false;
+    registry->MorphClassInstance(uniqueID, classDef);
+    return classChannel != nullptr &&
+           GuidEquals(classChannel->GetDef().itemGuid, classDef.itemGuid);
+}

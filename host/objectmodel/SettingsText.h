@@ -1,0 +1,57 @@
+// SettingsText.h - Reading the object-model channels' settings (key shapes, words, names), the
+// transfer of texts through savers and loaders, and slot tables. Internal to the library.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StandInConfigurable.h"
+#include "vantor/FileTransfer.h"
+#include "vantor/Guid.h"
+
+namespace objectmodel {
+
+// A member or position name: one or more of [A-Za-z0-9_-].
+bool IsPlainName(const std::string& name);
+
+// When key is prefix followed by a plain name, that name; else empty.
+std::string NameAfterPrefix(const std::string& key, const char* prefix);
+
+// Splits "<Label>.<Member>" (both plain names); false when it has another shape.
+bool SplitValuePath(const std::string& path, std::string& label, std::string& member);
+
+// Fails a Configure: sets the reason and the line of the setting concerned.
+bool Refuse(const ChannelSetting& setting, const std::string& reason, std::string& error,
+            int& errorLine);
+
+// Reads the value of a Guid setting into guid; a refusal when it is no GUID.
+bool ReadGuidSetting(const ChannelSetting& setting, GUID& guid, std::string& error, int& errorLine);
+
+// Refuses a Configure whose settings gave no non-zero Guid; what names the channel kind.
+bool RequireItemGuid(bool given, const GUID& guid, const char* what,
+                     const std::vector<ChannelSetting>& settings, std::string& error,
+                     int& errorLine);
+
+// The first blank-separated word of text, and what follows it with blanks trimmed.
+void SplitFirstWord(const std::string& text, std::string& word, std::string& rest);
+
+// Texts of any length: a 32-bit length and the bytes. ReadText fails, reading no text, when the
+// length is negative or more bytes are asked for than remain.
+bool SaveText(ZemFileSaver& saver, const std::string& text);
+bool ReadText(ZemFileLoader& loader, std::string& text);
+
+// Puts item into the first free (null) slot, else appends it; returns its index.
+template <typename T>
+int PlaceInFreeSlot(std::vector<std::unique_ptr<T>>& slots, std::unique_ptr<T> item) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i] == nullptr) {
+            slots[i] = std::move(item);
+            return static_cast<int>(i);
+        }
+    }
+    slots.push_back(std::move(item));
+    return static_cast<int>(slots.size()) - 1;
+}
+
+}  // namespace objectmodel

@@ -1,0 +1,39 @@
+// ManagementCall.cpp - Deferred renewal of the registry's definition manager.
+#include "registry/ManagementCall.h"
+
+#include <new>
+
+#include "definitions/InterfaceManagement.h"
+#include "registry/Oru_InterfaceUnique.h"
+
+namespace {
+
+void ReplaceNow(Oru_InterfaceUnique& registry) {
+    delete registry.interfaceManagement;
+    registry.interfaceManagement = nullptr;
+    registry.interfaceManagement = new (std::nothrow) InterfaceManagement();
+}
+
+}  // namespace
+
+ManagementCall::ManagementCall(Oru_InterfaceUnique& owner)
+    : registry(owner), management(owner.interfaceManagement) {
+    if (management != nullptr) ++management->activeCalls;
+}
+
+ManagementCall::~ManagementCall() {
+    if (management == nullptr) return;
+    if (--management->activeCalls == 0 && management->renewalPending &&
+        registry.interfaceManagement == management) {
+        ReplaceNow(registry);
+    }
+}
+
+void RenewInterfaceManagement(Oru_InterfaceUnique& registry) {
+    InterfaceManagement* current = registry.interfaceManagement;
+    if (current != nullptr && current->activeCalls > 0) {
+        current->renewalPending = true;
+        return;
+    }
+    ReplaceNow(registry);
+}

@@ -1,0 +1,40 @@
+// SavedInterfaceValues.h - The temporary record a morph keeps per shared interface, and the
+// list that owns such records for the length of one morph.
+#pragma once
+
+#include <cstdint>
+
+#include "vantor/Vantor.h"
+
+// The saved values of one interface that both the old and the new class have.
+struct SavedInterfaceValues {
+    int32_t targetIndex = -1;              // the interface's first position in the new class
+    ZemFileSaver saver;                    // description, instance values and extras, in memory
+    Interface* sharedInterface = nullptr;  // not owned; writes the values and reads them back
+};
+
+// Owns the records appended to it; whatever is still listed is freed when it goes, so no path
+// out of a morph leaks a record.
+class SavedInterfaceValuesList {
+public:
+    SavedInterfaceValuesList() = default;
+    SavedInterfaceValuesList(const SavedInterfaceValuesList&) = delete;
+    SavedInterfaceValuesList& operator=(const SavedInterfaceValuesList&) = delete;
+    ~SavedInterfaceValuesList() {
+        for (int i = 0; i < records.GetItemCount(); ++i) Free(i);
+    }
+
+    void Append(SavedInterfaceValues* record) { records.AddItem(record); }
+    int GetCount() const { return records.GetItemCount(); }
+    SavedInterfaceValues* Get(int index) const {
+        return static_cast<SavedInterfaceValues*>(records.GetItem(index));
+    }
+    // Frees the record (its saver with it) and empties its slot.
+    void Free(int index) {
+        delete Get(index);
+        records.SetItem(nullptr, index);
+    }
+
+private:
+    Zem_List records;
+};
