@@ -5,6 +5,13 @@
 #pragma once
 
 #if defined(_WIN32)
+// Only the system's core services, and no min/max or COM macros over the callers' own names.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
 #define WIN32LAYER_API

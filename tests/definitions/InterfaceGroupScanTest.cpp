@@ -1,13 +1,13 @@
 // InterfaceGroupScanTest.cpp - The definition group scan on real temporary trees: which files are
 // listed, in what order, which file of a group stays, how roots are derived, and loading.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "DefinitionTestSupport.h"
 #include "TestGuids.h"
+#include "TestPlatform.h"
 #include "definitions/GroupFileEntry.h"
 #include "definitions/InterfaceGroupScan.h"
 
@@ -106,9 +106,12 @@ TEST_F(GroupScan, AFileWhoseCreationTimeCannotBeReadIsLeftOut) {
 
 TEST_F(GroupScan, AddEntryTakesOnlyFilesItCanOpenAndLeavesTheRestToTheCaller) {
     const std::string file = Definition({"a.CGR"}, 1);
-    const std::string fifo = Project({"pipe.CGR"});
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {Project({"missing.CGR"}), Project({}), fifo}) {
+    std::vector<std::string> unopenable = {Project({"missing.CGR"}), Project({})};
+    if (testplatform::kHasFifos) {
+        unopenable.push_back(Project({"pipe.CGR"}));
+        ASSERT_TRUE(testplatform::MakeFifo(unopenable.back()));
+    }
+    for (const std::string& path : unopenable) {
         SCOPED_TRACE(path);
         GroupFileEntry entry{};
         CopyPathText(entry.path, path.c_str());
@@ -209,7 +212,9 @@ TEST_F(GroupScan, WithoutADirectoryListerNothingIsScanned) {
 TEST_F(GroupScan, NamesThatCannotBeReadAreSkippedAndTheRestOfTheTreeIsScanned) {
     const std::string a = Definition({"a.CGR"}, 1);
     const std::string b = Definition({"sub", "b.CGR"}, 2);
-    ASSERT_EQ(mkfifo(Project({"pipe.CGR"}).c_str(), 0600), 0);
+    if (testplatform::kHasFifos) {
+        ASSERT_TRUE(testplatform::MakeFifo(Project({"pipe.CGR"})));
+    }
     tree.MakeDirectory({"proj", "folder.CGR"});
     // Listed as files although they are none (or gone by now), and a null subdirectory name.
     manager.script.extraFileNames = {"folder.CGR", "vanished.CGR", ""};

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -29,17 +28,7 @@ inline std::string Native(std::string path) {
 // end. Paths are in the platform's own form ('/' in a relative name becomes its separator).
 class TempTree {
 public:
-    TempTree() {
-        std::error_code error;
-        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-        if (error) return;
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && root.empty(); ++attempt) {
-            const std::filesystem::path candidate =
-                base / ("iu_host_" + std::to_string(random()) + std::to_string(attempt));
-            if (std::filesystem::create_directory(candidate, error)) root = candidate.string();
-        }
-    }
+    TempTree() : root(testplatform::MakeTemporaryDirectory("iu_host_")) {}
     ~TempTree() {
         if (root.empty()) return;
         std::error_code ignored;

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #if defined(_WIN32)
@@ -22,8 +26,32 @@
 
 namespace testplatform {
 
+// Whether this platform has FIFOs (MakeFifo can succeed).
+#if defined(_WIN32)
+inline constexpr bool kHasFifos = false;
+#else
+inline constexpr bool kHasFifos = true;
+#endif
+
+// A new, empty directory in the system's temporary directory, named prefix and a unique tail;
+// empty when none could be made.
+inline std::string MakeTemporaryDirectory(const std::string& prefix) {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return "";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate =
+            base / (prefix + std::to_string(random()) + "_" + std::to_string(attempt));
+        if (std::filesystem::create_directory(candidate, error)) return candidate.string();
+    }
+    return "";
+}
+
 // POSIX only: a FIFO, a symbolic link, a bound local socket (its descriptor, or -1, closed with
-// CloseSocket), a file's permission bits and the process's umask (SetUmask returns the old one).
+// CloseSocket), a file's permission bits, the process's umask (SetUmask returns the old one), and
+// the largest file it may write (writes beyond fail instead of ending the process; previous
+// receives the limit before).
 bool MakeFifo(const std::string& path);
 bool MakeSymbolicLink(const std::string& target, const std::string& link);
 int BindSocket(const std::string& path);
@@ -31,6 +59,7 @@ void CloseSocket(int socket);
 bool SetFileMode(const std::string& path, unsigned mode);
 bool GetFileMode(const std::string& path, unsigned& mode);
 unsigned SetUmask(unsigned mask);
+bool SetFileSizeLimit(uint64_t bytes, uint64_t& previous);
 
 // A name that is no regular file and must never block a reader: on POSIX a FIFO made at path,
 // on Windows the null device (path unused).

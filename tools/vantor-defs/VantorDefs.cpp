@@ -164,6 +164,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Shows, stamps and scans the 53-byte definition trailers of group files."};
     app.name("vantor-defs");
     app.require_subcommand(1);
+    // Arguments starting with '/' are paths, never options, on every platform.
+    app.allow_windows_style_options(false);
     app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 usage error.");
 
     std::string path;

@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 
 extern char** environ;
@@ -56,6 +58,15 @@ bool GetFileMode(const std::string& path, unsigned& mode) {
 }
 
 unsigned SetUmask(unsigned mask) { return static_cast<unsigned>(umask(static_cast<mode_t>(mask))); }
+
+bool SetFileSizeLimit(uint64_t bytes, uint64_t& previous) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    previous = static_cast<uint64_t>(limit.rlim_cur);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
 
 bool MakeHardLink(const std::string& existing, const std::string& link) {
     return ::link(existing.c_str(), link.c_str()) == 0;

@@ -42,6 +42,7 @@ void CloseSocket(int) {}
 bool SetFileMode(const std::string&, unsigned) { return false; }
 bool GetFileMode(const std::string&, unsigned&) { return false; }
 unsigned SetUmask(unsigned) { return 0; }
+bool SetFileSizeLimit(uint64_t, uint64_t&) { return false; }
 
 std::string MakeSpecialFile(const std::string&) { return "\\\\.\\NUL"; }
 
