@@ -158,6 +158,36 @@ TEST_F(GroupScan, RescanCutsItsPathBackToADirectoryAndScansOnlyRootsOfFiveCharac
     }
 }
 
+TEST_F(GroupScan, ADriveLetterPathGivesARootOfTwoCharactersAndIsRefused) {
+    IU_SKIP_UNLESS_WINDOWS("drive letters");
+    Definition({"a.CGR"}, 1);
+    ASSERT_TRUE(ScanProject());
+    manager.modulePaths.clear();
+    EXPECT_FALSE(scan.Rescan("C:\\x"));
+    EXPECT_STREQ(scan.GetRootDirectory(), "C:");
+    EXPECT_EQ(scan.entries.GetItemCount(), 0);
+    EXPECT_TRUE(manager.modulePaths.empty()) << "nothing is scanned";
+    // The drive of the tree itself: a root of three characters, refused the same way.
+    const std::string drive = tree.Root().substr(0, 3);
+    EXPECT_FALSE(scan.Rescan((drive + "Project.CGR").c_str()));
+    EXPECT_EQ(scan.GetRootDirectory(), tree.Root().substr(0, 2));
+}
+
+// A file that another program holds open without sharing cannot be opened by the scan (which
+// itself opens without sharing) and is left out; once it is closed, the next scan lists it.
+TEST_F(GroupScan, AFileOpenElsewhereWithoutSharingIsNotListed) {
+    const std::string held = Definition({"held.CGR"}, 1);
+    const std::string free = Definition({"sub", "free.CGR"}, 2);
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(ScanProject());
+    EXPECT_EQ(Listed(), Paths{free});
+    CloseHandle(holder);
+    ASSERT_TRUE(ScanProject());
+    EXPECT_EQ(Listed(), (Paths{held, free}));
+}
+
 TEST_F(GroupScan, RescanOfNullEmptiesTheListAndKeepsTheRoot) {
     Definition({"a.CGR"}, 1);
     ASSERT_TRUE(ScanProject());
