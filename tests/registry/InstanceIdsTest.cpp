@@ -105,6 +105,14 @@ TEST_F(InstanceIdsTest, AnInstanceOfNullGetsAnIdAndIsNeverCalled) {
     EndForcedId();
 }
 
+TEST_F(InstanceIdsTest, RemovingAnIdPastTheEndLeavesTheRecordListAsItWas) {
+    NiceMock<MockClassInstance> instance;
+    registry->GetNewUniqueClassInstanceID(0, 0, &instance);
+    registry->RemoveUniqueCombinationInstanceInfo(1 << 30, true);
+    EXPECT_EQ(registry->instanceInfos.GetItemCount(), 1);
+    EXPECT_NE(registry->GetUniqueCombinationInstanceInfo(0), nullptr);
+}
+
 // ---- Forced IDs ----
 
 TEST_F(InstanceIdsTest, AForcedIdIsHandedOutWhateverIsFreeAndReleasedBeforeItIsSet) {

@@ -42,41 +42,52 @@ void Lay(MockClass& combination, const std::vector<Interface*>& positions) {
 
 class MemberLookupTest : public RegistryFixture {
 protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        item.WithDef(Registered(10));
+        ON_CALL(item, GetInterfaceID()).WillByDefault(Return(42));
+    }
+
     // A class-instance ID whose record names the class slot and kInstanceIndex.
     int InstanceOf(int classSlot) {
         return registry->GetNewUniqueClassInstanceID(classSlot, kInstanceIndex, &instance);
     }
 
+    NiceMock<MockInterface> item;  // the interface asked for: item GUID 10, interface ID 42
     NiceMock<MockClassInstance> instance;
     MemberInstance value;  // what the object asked for answers; only its address matters
 };
 
-// ---- GetMember ----
+// ---- GetMember and GetMemberOfClass ----
 
-TEST_F(MemberLookupTest, GetMemberGivesTheClassTheInterfaceIdNotItsPosition) {
-    NiceMock<MockInterface> other, item;
-    other.WithDef(Registered(11));
-    item.WithDef(Registered(10));
-    ON_CALL(item, GetInterfaceID()).WillByDefault(Return(42));
+// A registered class whose positions are: free, another interface, and the interface asked for
+// (item GUID 10, interface ID 42), so that neither position nor order can pass for a match.
+class ClassLayoutTest : public MemberLookupTest {
+protected:
+    void SetUp() override {
+        MemberLookupTest::SetUp();
+        other.WithDef(Registered(11));
+        combination.WithDef(TestClassDef(1, 20));
+        Lay(combination, {nullptr, &other, &item});
+        registry->AddInterfaceComb(&combination);
+        id = InstanceOf(0);
+    }
+
+    NiceMock<MockInterface> other;
     NiceMock<MockClass> combination;
-    Lay(combination, {nullptr, &other, &item});
-    registry->AddInterfaceComb(&combination);
-    const int id = InstanceOf(0);
+    int id = -1;
+};
 
+TEST_F(ClassLayoutTest, GetMemberGivesTheClassTheInterfaceIdNotItsPosition) {
     EXPECT_CALL(combination, GetInstanceMember(42, kInstanceIndex, kMember))
         .WillOnce(Return(&value));
     EXPECT_EQ(registry->GetMember(id, Asked(10), kMember), &value);
 }
 
-TEST_F(MemberLookupTest, GetMemberFindsNothingWithoutRecordClassOrMatchingInterface) {
-    NiceMock<MockInterface> item;
-    item.WithDef(Registered(10));
-    NiceMock<MockClass> combination, gone;
-    Lay(combination, {&item});
+TEST_F(ClassLayoutTest, GetMemberFindsNothingWithoutRecordClassOrMatchingInterface) {
+    NiceMock<MockClass> gone;
     Lay(gone, {&item});
-    registry->AddInterfaceComb(&combination);
     registry->AddInterfaceComb(&gone);
-    const int id = InstanceOf(0);
     const int orphan = InstanceOf(1);
     registry->RemoveInterfaceComb(&gone);
     EXPECT_CALL(combination, GetInstanceMember(_, _, _)).Times(0);
@@ -86,6 +97,26 @@ TEST_F(MemberLookupTest, GetMemberFindsNothingWithoutRecordClassOrMatchingInterf
     EXPECT_EQ(registry->GetMember(-1, Asked(10), kMember), nullptr) << "no instance";
     EXPECT_EQ(registry->GetMember(orphan, Asked(10), kMember), nullptr) << "class slot freed";
     EXPECT_EQ(registry->GetMember(id, Asked(99), kMember), nullptr) << "no such interface";
+}
+
+TEST_F(ClassLayoutTest, GetMemberOfClassAsksForTheStorageIndexOfThePositionFound) {
+    EXPECT_CALL(combination, GetClassStorageIndex(2)).WillOnce(Return(17));
+    EXPECT_CALL(item, GetStoredMember(17, kMember)).WillOnce(Return(&value));
+    EXPECT_EQ(registry->GetMemberOfClass(TestClassDef(2, 20), Asked(10), kMember), &value);
+
+    EXPECT_EQ(registry->GetMemberOfClass(TestClassDef(1, 21), Asked(10), kMember), nullptr)
+        << "no such class";
+    EXPECT_EQ(registry->GetMemberOfClass(TestClassDef(1, 20), Asked(12), kMember), nullptr)
+        << "no such interface in the class";
+}
+
+TEST_F(ClassLayoutTest, AWalkOverAClassReachesPositionsThatAppearWhileItRuns) {
+    EXPECT_CALL(combination, GetClassInterfaceCount())
+        .WillOnce(Return(2))
+        .WillRepeatedly(Return(3));
+    EXPECT_CALL(combination, GetClassStorageIndex(2)).WillOnce(Return(4));
+    EXPECT_CALL(item, GetStoredMember(4, kMember)).WillOnce(Return(&value));
+    EXPECT_EQ(registry->GetMemberOfClass(TestClassDef(1, 20), Asked(10), kMember), &value);
 }
 
 TEST_F(MemberLookupTest, TheLowerPositionWinsWhenTwoInterfacesShareAnItemGuid) {
@@ -111,48 +142,9 @@ TEST_F(MemberLookupTest, TheLowerPositionWinsWhenTwoInterfacesShareAnItemGuid) {
     EXPECT_EQ(registry->GetMemberOfClass(TestClassDef(2, 20), Asked(10), kMember), &value);
 }
 
-// ---- GetMemberOfClass and GetMemberOfInterface ----
-
-TEST_F(MemberLookupTest, GetMemberOfClassAsksForTheStorageIndexOfThePositionFound) {
-    NiceMock<MockInterface> other, item;
-    other.WithDef(Registered(11));
-    item.WithDef(Registered(10));
-    ON_CALL(item, GetInterfaceID()).WillByDefault(Return(42));
-    NiceMock<MockClass> combination;
-    combination.WithDef(TestClassDef(1, 20));
-    Lay(combination, {nullptr, &other, &item});
-    registry->AddInterfaceComb(&combination);
-
-    EXPECT_CALL(combination, GetClassStorageIndex(2)).WillOnce(Return(17));
-    EXPECT_CALL(item, GetStoredMember(17, kMember)).WillOnce(Return(&value));
-    EXPECT_EQ(registry->GetMemberOfClass(TestClassDef(2, 20), Asked(10), kMember), &value);
-
-    EXPECT_EQ(registry->GetMemberOfClass(TestClassDef(1, 21), Asked(10), kMember), nullptr)
-        << "no such class";
-    EXPECT_EQ(registry->GetMemberOfClass(TestClassDef(1, 20), Asked(12), kMember), nullptr)
-        << "no such interface in the class";
-}
-
-TEST_F(MemberLookupTest, AWalkOverAClassReachesPositionsThatAppearWhileItRuns) {
-    NiceMock<MockInterface> other, item;
-    other.WithDef(Registered(11));
-    item.WithDef(Registered(10));
-    NiceMock<MockClass> combination;
-    combination.WithDef(TestClassDef(1, 20));
-    Lay(combination, {&other, &item});
-    EXPECT_CALL(combination, GetClassInterfaceCount())
-        .WillOnce(Return(1))
-        .WillRepeatedly(Return(2));
-    registry->AddInterfaceComb(&combination);
-
-    EXPECT_CALL(combination, GetClassStorageIndex(1)).WillOnce(Return(4));
-    EXPECT_CALL(item, GetStoredMember(4, kMember)).WillOnce(Return(&value));
-    EXPECT_EQ(registry->GetMemberOfClass(TestClassDef(1, 20), Asked(10), kMember), &value);
-}
+// ---- GetMemberOfInterface ----
 
 TEST_F(MemberLookupTest, GetMemberOfInterfaceReturnsTheValueTheMemberDefinitionHolds) {
-    NiceMock<MockInterface> item;
-    item.WithDef(Registered(10));
     NiceMock<MockMemberDefinition> member;
     ON_CALL(member, GetMemberInstance()).WillByDefault(Return(&value));
     ON_CALL(item, GetMemberDefinition(kMember)).WillByDefault(Return(&member));
@@ -170,8 +162,6 @@ class ItemGuidMatchTest : public MemberLookupTest {
 protected:
     void SetUp() override {
         MemberLookupTest::SetUp();
-        item.WithDef(Registered(10));
-        ON_CALL(item, GetInterfaceID()).WillByDefault(Return(42));
         ON_CALL(item, GetMemberDefinition(_)).WillByDefault(Return(&member));
         ON_CALL(item, GetStoredMember(_, _)).WillByDefault(Return(&value));
         ON_CALL(item, GetInterfaceChannel()).WillByDefault(Return(&carrier));
@@ -189,7 +179,6 @@ protected:
         id = InstanceOf(0);
     }
 
-    NiceMock<MockInterface> item;
     NiceMock<MockMemberDefinition> member;
     NiceMock<MockClass> combination;
     NiceMock<MockCacheLink> link;
@@ -256,13 +245,6 @@ public:
 
 class ResetMemberTest : public MemberLookupTest {
 protected:
-    void SetUp() override {
-        MemberLookupTest::SetUp();
-        item.WithDef(Registered(10));
-        ON_CALL(item, GetInterfaceID()).WillByDefault(Return(42));
-    }
-
-    NiceMock<MockInterface> item;
     StrictMock<MockClass> combination;  // only ResetInstanceMember may be called
 };
 
@@ -325,11 +307,9 @@ class CacheLinkTest : public MemberLookupTest {
 protected:
     void SetUp() override {
         MemberLookupTest::SetUp();
-        item.WithDef(Registered(10));
         registry->AddInterface(&item);
     }
 
-    NiceMock<MockInterface> item;
     StrictMock<MockCacheLink> link;
 };
 
@@ -418,15 +398,15 @@ TEST_P(PrivateStateTest, AnswersWhetherTheMemberMayBeUsed) {
     StandInChannelGroup group{nullptr, TestGuid(50)}, other{nullptr, TestGuid(51)};
     Zem_Channel channel;
     if (c.carrier == Carrier::InGroup) channel.SetChannelGroup(&group);
-    StrictMock<MockInterface> item;
+    StrictMock<MockInterface> guarded;
     StrictMock<MockMemberDefinition> member;
-    EXPECT_CALL(item, GetDef()).Times(AnyNumber()).WillRepeatedly(Return(Registered(10)));
+    EXPECT_CALL(guarded, GetDef()).Times(AnyNumber()).WillRepeatedly(Return(Registered(10)));
     if (c.registered) {
-        registry->AddInterface(&item);
+        registry->AddInterface(&guarded);
         InSequence order;  // the carrying channel is asked before the member is looked at
-        EXPECT_CALL(item, GetInterfaceChannel())
+        EXPECT_CALL(guarded, GetInterfaceChannel())
             .WillOnce(Return(c.carrier == Carrier::NoChannel ? nullptr : &channel));
-        EXPECT_CALL(item, GetMemberDefinition(kMember))
+        EXPECT_CALL(guarded, GetMemberDefinition(kMember))
             .WillOnce(Return(c.hasMember ? &member : nullptr));
         if (c.hasMember) EXPECT_CALL(member, IsPrivate()).WillOnce(Return(c.isPrivate));
     }
@@ -478,7 +458,6 @@ TEST_F(MemberLookupTest, TheCurrentFunctionAndThisIdAreKeptAsGivenAndRemovalClea
     EXPECT_EQ(registry->GetCurrentFunction(), &function);
     EXPECT_EQ(registry->GetCurrentThisID(), -3);
 
-    NiceMock<MockInterface> item;
     registry->AddInterface(&item);
     registry->SetCurrentFunctionThisID(&function, 5);
     registry->RemoveInterface(&item);
