@@ -162,11 +162,18 @@ void WalkTree(const std::string& directory, OnFile& onFile) {
     std::vector<std::string> files;
     std::vector<std::string> subdirectories;
     while (const dirent* entry = readdir(dir)) {
-        if (entry->d_type == DT_DIR) {
+        unsigned char type = entry->d_type;
+        struct stat st;
+        // Only where the file system does not say (none that the trees are usually made on).
+        if (type == DT_UNKNOWN &&
+            fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            type = S_ISDIR(st.st_mode) ? DT_DIR : (S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN);
+        }
+        if (type == DT_DIR) {
             if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
                 subdirectories.push_back(entry->d_name);
             }
-        } else if (entry->d_type == DT_REG) {
+        } else if (type == DT_REG) {
             files.push_back(entry->d_name);
         }
     }
@@ -238,7 +245,7 @@ void BM_SpecifiedCallsWalker(benchmark::State& state) {
     });
 }
 
-// Side by side in one run: for each tree, the scan, then both walkers. Whole walks take
+// Side by side in one run: for each tree the scan and both walkers. Whole walks take
 // milliseconds to seconds, so each repetition times a fixed number of walks.
 void RegisterScans() {
     for (int files : {1000, 10000, 100000}) {
