@@ -3,8 +3,8 @@
 //
 // The trees are made once per run in a temporary directory and removed when the program ends:
 // 1,000, 10,000 and 100,000 files, 100 per directory, every file three levels below the root,
-// every other file ending in a definition trailer. Every walk is warmed once before it is
-// timed, so the figures are those of a warm cache.
+// every other file ending in a definition trailer. Each walk is made once, untimed, before it is
+// first timed, so the figures are those of a warm cache.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,26 @@ const std::string* TreeFor(benchmark::State& state) {
     return &root;
 }
 
+// True the first time a benchmark asks for a tree: its untimed walk then warms the cache. Later
+// repetitions find it warm.
+bool FirstWalk(const char* benchmark, const benchmark::State& state) {
+    static std::set<std::pair<std::string, int64_t>> walked;
+    return walked.emplace(benchmark, state.range(0)).second;
+}
+
+// The engine of the scans, made once, so that the Directory module stays loaded between
+// repetitions as it does in a running host.
+StandInEngine& ScanEngine() {
+    static StandInEngine engine;
+    static const bool configured = [] {
+        engine.SetEcho(false);
+        engine.SetApplicationPath(ApplicationDirectory().c_str());
+        return true;
+    }();
+    static_cast<void>(configured);
+    return engine;
+}
+
 // ---- The scan ----
 
 // Rescan of the tree through the real Directory module, which the stand-in engine's channel
@@ -132,21 +153,17 @@ const std::string* TreeFor(benchmark::State& state) {
 void BM_Rescan(benchmark::State& state) {
     const std::string* root = TreeFor(state);
     if (root == nullptr) return;
-    StandInEngine engine;
-    engine.SetEcho(false);
-    engine.SetApplicationPath(ApplicationDirectory().c_str());
-    globalEngine = &engine;
+    globalEngine = &ScanEngine();
     {
         InterfaceGroupScan scan;
         // Rescan is given a file's path and scans that file's directory.
         const std::string inRoot = *root + "/Project.CGR";
-        scan.Rescan(inRoot.c_str());
+        if (FirstWalk("BM_Rescan", state)) scan.Rescan(inRoot.c_str());
+        bench::FileCallsPerIteration fileCalls;
+        for (auto _ : state) scan.Rescan(inRoot.c_str());
+        fileCalls.Finish(state);
         if (scan.entries.GetItemCount() != static_cast<int>(state.range(0)) / 2) {
             state.SkipWithError("the scan did not list every file with a trailer");
-        } else {
-            bench::FileCallsPerIteration fileCalls;
-            for (auto _ : state) scan.Rescan(inRoot.c_str());
-            fileCalls.Finish(state);
         }
     }
     globalEngine = nullptr;
@@ -187,28 +204,28 @@ bool HasMarker(const char* trailer) {
     return std::memcmp(trailer, kDefinitionMarker, kDefinitionMarkerLength) == 0;
 }
 
-// Times a walker over the tree and checks that it found every trailer.
+// Times a walker over the tree and checks that every walk found every trailer.
 template <typename OnFile>
-void TimeWalker(benchmark::State& state, OnFile onFile) {
+void TimeWalker(const char* name, benchmark::State& state, OnFile onFile) {
     const std::string* root = TreeFor(state);
     if (root == nullptr) return;
-    int found = 0;
+    int64_t found = 0;
     auto counting = [&](const char* path) { found += onFile(path) ? 1 : 0; };
-    WalkTree(*root, counting);
-    if (found != static_cast<int>(state.range(0)) / 2) {
-        state.SkipWithError("the walker did not find every trailer");
-        return;
-    }
+    if (FirstWalk(name, state)) WalkTree(*root, counting);
+    found = 0;
     bench::FileCallsPerIteration fileCalls;
     for (auto _ : state) WalkTree(*root, counting);
     fileCalls.Finish(state);
+    if (found != static_cast<int64_t>(state.iterations()) * (state.range(0) / 2)) {
+        state.SkipWithError("the walker did not find every trailer");
+    }
     bench::Items(state, state.range(0));
 }
 
 // The minimal walker: readdir, then per file open, fstat (for the size), pread of the last 53
 // bytes, close.
 void BM_MinimalWalker(benchmark::State& state) {
-    TimeWalker(state, [](const char* path) {
+    TimeWalker("BM_MinimalWalker", state, [](const char* path) {
         char trailer[kDefinitionTrailerSize];
         const int fd = open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;
@@ -225,7 +242,7 @@ void BM_MinimalWalker(benchmark::State& state) {
 // an open for the trailer, its size, the read of the last 53 bytes and the close; per file with
 // a trailer a second open for the creation time (statx), and its close. Nothing else.
 void BM_SpecifiedCallsWalker(benchmark::State& state) {
-    TimeWalker(state, [](const char* path) {
+    TimeWalker("BM_SpecifiedCallsWalker", state, [](const char* path) {
         struct stat st;
         if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
         char trailer[kDefinitionTrailerSize];
@@ -249,7 +266,7 @@ void BM_SpecifiedCallsWalker(benchmark::State& state) {
 // milliseconds to seconds, so each repetition times a fixed number of walks.
 void RegisterScans() {
     for (int files : {1000, 10000, 100000}) {
-        const int walks = files >= 100000 ? 1 : (files >= 10000 ? 2 : 10);
+        const int walks = files >= 100000 ? 1 : (files >= 10000 ? 1 : 5);
         for (auto* registered :
              {benchmark::RegisterBenchmark("BM_Rescan", BM_Rescan),
               benchmark::RegisterBenchmark("BM_MinimalWalker", BM_MinimalWalker),
