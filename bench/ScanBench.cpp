@@ -241,8 +241,8 @@ void BM_MinimalWalker(benchmark::State& state) {
 // The least the scan's own file calls can cost on this system: per file the attributes (stat),
 // an open for the trailer, its size, the read of the last 53 bytes and the close; per file with
 // a trailer a second open for the creation time (statx), and its close. Nothing else.
-void BM_SpecifiedCallsWalker(benchmark::State& state) {
-    TimeWalker("BM_SpecifiedCallsWalker", state, [](const char* path) {
+void BM_ScanCallsWalker(benchmark::State& state) {
+    TimeWalker("BM_ScanCallsWalker", state, [](const char* path) {
         struct stat st;
         if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
         char trailer[kDefinitionTrailerSize];
@@ -270,7 +270,7 @@ void RegisterScans() {
         for (auto* registered :
              {benchmark::RegisterBenchmark("BM_Rescan", BM_Rescan),
               benchmark::RegisterBenchmark("BM_MinimalWalker", BM_MinimalWalker),
-              benchmark::RegisterBenchmark("BM_SpecifiedCallsWalker", BM_SpecifiedCallsWalker)}) {
+              benchmark::RegisterBenchmark("BM_ScanCallsWalker", BM_ScanCallsWalker)}) {
             registered->ArgName("files")
                 ->Arg(files)
                 ->Iterations(walks)
