@@ -17,9 +17,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "BenchFakes.h"
@@ -58,10 +60,12 @@ public:
     }
 
 private:
+    // In the system's temporary directory (TMPDIR where it is set).
     Trees() {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/iu-bench-XXXXXX";
+        std::error_code error;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        if (error) return;
+        std::string pattern = (temporary / "iu-bench-XXXXXX").string();
         if (mkdtemp(&pattern[0]) != nullptr) base = pattern;
     }
 
