@@ -1,10 +1,7 @@
 // VantorDefsTest.cpp - vantor-defs run as a program: its usage conventions, show, stamp (checked
 // against the engine's loader) and scan over a tree with shadowed and trailer-less files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,17 +14,12 @@
 #include "EngineFixture.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
+#include "ProgramRun.h"
 #include "TestGuids.h"
-
-extern char** environ;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = ProgramOutcome;
 
 class VantorDefs : public EngineFixture {
 protected:
@@ -39,33 +31,7 @@ protected:
 
     // Runs the built program with arguments; its output goes to files outside the tree scanned.
     Outcome Start(const std::vector<std::string>& arguments) {
-        std::vector<char*> argv;
-        std::string program = VANTOR_DEFS;
-        argv.push_back(&program[0]);
-        std::vector<std::string> copies = arguments;
-        for (std::string& a : copies) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        const std::string out = output.Path("o/out");
-        const std::string err = output.Path("o/err");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        Outcome run;
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        int status = 0;
-        if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.exitCode = WEXITSTATUS(status);
-        }
-        run.out = ReadAll(out);
-        run.err = ReadAll(err);
-        return run;
+        return RunProgram(VANTOR_DEFS, arguments, output.Path("o"));
     }
 
     TempTree tree;
