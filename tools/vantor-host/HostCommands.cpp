@@ -47,6 +47,15 @@ void PrintTable(std::ostream& out, const Rows& rows) {
     }
 }
 
+// The table, or the line that says it is empty when it has no row below its header.
+void PrintTableOr(std::ostream& out, const Rows& rows, const std::string& whenEmpty) {
+    if (rows.size() > 1) {
+        PrintTable(out, rows);
+    } else {
+        out << whenEmpty << "\n";
+    }
+}
+
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // "1 call", "4 calls".
@@ -283,8 +292,7 @@ int HostCommands::GroupCount() const {
 std::string HostCommands::GroupLabel(int slot) const {
     Zem_ChannelGroup* group = session.Engine().GetChannelGroup(slot);
     if (group == nullptr) return "group " + std::to_string(slot);
-    return "group " + std::to_string(slot) + " " +
-           NameOr(FileStem(group->GetFileName()).c_str(), "");
+    return "group " + std::to_string(slot) + " " + FileStem(group->GetFileName());
 }
 
 std::string HostCommands::ChannelLabel(int group, int channel) const {
@@ -370,7 +378,9 @@ std::vector<HostCommands::InstanceAt> HostCommands::AllInstances() const {
         Zem_ChannelGroup* group = engine.GetChannelGroup(g);
         for (int c = 0; group != nullptr && c < group->GetChannelCount(); ++c) {
             if (auto* instance = dynamic_cast<ClassInstanceChannel*>(group->GetChannel(c))) {
-                found.push_back({instance, g, c});
+                found.push_back({instance, g, c,
+                                 NameOr(instance->GetChannelName(),
+                                        "#" + std::to_string(instance->GetUniqueID(0)))});
             }
         }
     }
@@ -567,7 +577,7 @@ bool HostCommands::Load(const Words& args, std::string& error) {
         }
     }
     out << args[0] << " ";
-    if (slot < 0 && name.empty()) {
+    if (name.empty()) {  // found items always have one
         out << FormatDefText(def) << ": not found\n";
         return true;
     }
@@ -580,8 +590,8 @@ bool HostCommands::Load(const Words& args, std::string& error) {
 bool HostCommands::LoadAll(const Words&, std::string&) {
     const int before = GroupCount();
     session.Registry()->LoadAllProjectFiles();
-    out << "the project's definition files: " << Counted(GroupCount() - before, "group")
-        << " loaded that were not loaded yet\n";
+    out << Counted(GroupCount() - before, "more group")
+        << " loaded from the project's definition files\n";
     return true;
 }
 
@@ -625,19 +635,19 @@ bool HostCommands::Get(const Words& args, std::string& error) {
         if (!LocateMember(instance, args[1], member, error)) return false;
         const MemberValue* value = ValueOf(instance, member);
         if (value == nullptr) {
-            error = "the registry has no value " + args[1] + " for " + args[0];
+            error = "the registry has no value " + args[1] + " for " + at.name;
             return false;
         }
-        out << args[0] << " " << args[1] << " = " << ValueText(*value)
+        out << at.name << " " << args[1] << " = " << ValueText(*value)
             << (value->IsAssigned() ? "" : "  (default)") << "\n";
         return true;
     }
     ClassChannel* owner = instance->GetClass();
     if (owner == nullptr) {
-        error = args[0] + " has no class any more";
+        error = at.name + " has no class any more";
         return false;
     }
-    out << args[0] << ", a " << ClassName(owner) << " with the ID " << instance->GetUniqueID(0)
+    out << at.name << ", a " << ClassName(owner) << " with the ID " << instance->GetUniqueID(0)
         << ":\n";
     Rows rows{{"member", "kind", "value", ""}};
     for (int p = 0; p < owner->GetClassInterfaceCount(); ++p) {
@@ -665,7 +675,7 @@ bool HostCommands::Set(const Words& args, std::string& error) {
         error = "cannot set " + args[1] + ": " + reason;
         return false;
     }
-    out << args[0] << " " << args[1] << " = " << ValueText(*at.instance->GetValue(args[1])) << "\n";
+    out << at.name << " " << args[1] << " = " << ValueText(*at.instance->GetValue(args[1])) << "\n";
     return true;
 }
 
@@ -683,10 +693,10 @@ bool HostCommands::Reset(const Words& args, std::string& error) {
     }
     const MemberValue* value = at.instance->GetValue(member.position, member.memberIndex);
     if (value == nullptr) {
-        out << args[0] << " " << args[1] << " has no value after the reset\n";
+        out << at.name << " " << args[1] << " has no value after the reset\n";
         return true;
     }
-    out << args[0] << " " << args[1] << " = " << ValueText(*value)
+    out << at.name << " " << args[1] << " = " << ValueText(*value)
         << (value->IsAssigned() ? "  (still assigned)" : ", its default") << "\n";
     return true;
 }
@@ -756,7 +766,7 @@ bool HostCommands::Morph(const Words& args, std::string& error) {
     ClassChannel* before = instance->GetClass();
     const int id = instance->GetUniqueID(0);
     if (before == nullptr || id < 0) {
-        error = args[0] + " has no class or no class-instance ID to morph";
+        error = at.name + " has no class or no class-instance ID to morph";
         return false;
     }
     std::vector<std::string> shared;
@@ -773,7 +783,7 @@ bool HostCommands::Morph(const Words& args, std::string& error) {
     const std::string oldClass = ClassName(before);
     const bool morphed = instance->MorphInto(AsClassDef(def));
     const int after = instance->GetUniqueID(0);
-    out << args[0] << ": " << oldClass << " -> " << ClassName(instance->GetClass()) << ", "
+    out << at.name << ": " << oldClass << " -> " << ClassName(instance->GetClass()) << ", "
         << (morphed ? "" : "NOT morphed, ") << "ID " << id
         << (after == id ? " kept" : " became " + std::to_string(after)) << ", "
         << ValidReferences(after).size() << " of " << references
@@ -835,10 +845,10 @@ bool HostCommands::Function(const Words& args, std::string& error) {
             sharing.push_back(other.path);
         }
     }
-    session.SetFunction(ScriptFunction{args[0], args[1], at.group, at.channel,
+    session.SetFunction(ScriptFunction{at.name, args[1], at.group, at.channel,
                                        member.item->GetDef(), member.memberIndex,
                                        static_cast<int>(calls), static_cast<int>(microseconds)});
-    out << "function " << args[0] << " " << args[1] << ": " << Counted(calls, "call") << " of "
+    out << "function " << at.name << " " << args[1] << ": " << Counted(calls, "call") << " of "
         << microseconds << " us a frame, shown in " << ChannelLabel(at.group, at.channel)
         << "'s feedback"
         << (sharing.empty() ? "" : " (one profiler record with " + Join(sharing) + ")") << "\n";
@@ -923,11 +933,7 @@ bool HostCommands::Instances(const Words&, std::string&) {
              at.instance->GetClass() != nullptr ? ClassName(at.instance->GetClass()) : "(none)",
              std::to_string(id), references.empty() ? "-" : Join(references)});
     }
-    if (rows.size() == 1) {
-        out << "no class instances\n";
-        return true;
-    }
-    PrintTable(out, rows);
+    PrintTableOr(out, rows, "no class instances");
     return true;
 }
 
@@ -963,12 +969,8 @@ bool HostCommands::Include(const Words&, std::string&) {
         rows.push_back({entry.path().filename().string(),
                         regular ? std::to_string(entry.file_size(ignored)) : "-"});
     }
-    if (rows.size() == 1) {
-        out << "no files in " << session.Shorten(directory) << "\n";
-        return true;
-    }
-    out << session.Shorten(directory) << ":\n";
-    PrintTable(out, rows);
+    if (rows.size() > 1) out << session.Shorten(directory) << ":\n";
+    PrintTableOr(out, rows, "no files in " + session.Shorten(directory));
     return true;
 }
 
@@ -996,11 +998,9 @@ bool HostCommands::Feedback(const Words&, std::string&) {
                        std::to_string(feedback->GetUpdateCount()) + " written)"
                  : "-"});
     }
-    if (rows.size() == 1) {
-        out << "the profiler has no records (profiling off, no functions, or renewed by event 4)\n";
-        return true;
-    }
-    PrintTable(out, rows);
+    PrintTableOr(
+        out, rows,
+        "the profiler has no records (profiling off, no functions, or renewed by event 4)");
     return true;
 }
 
@@ -1014,11 +1014,7 @@ bool HostCommands::Messages(const Words&, std::string&) {
             rows.push_back({sink.first, session.Shorten(message.ToString())});
         }
     }
-    if (rows.size() == 1) {
-        out << "the sinks received no messages\n";
-        return true;
-    }
-    PrintTable(out, rows);
+    PrintTableOr(out, rows, "the sinks received no messages");
     return true;
 }
 

@@ -51,6 +51,7 @@ private:
         ClassInstanceChannel* instance = nullptr;
         int group = -1;
         int channel = -1;
+        std::string name;  // its channel name, or #ID when it has none
     };
     // A member named "<Label>.<Member>" of an instance's class.
     struct MemberAt {
