@@ -2,9 +2,6 @@
 // definition channel, scripted engine and chosen file times.
 #include "DefinitionTestSupport.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -14,6 +11,7 @@
 #include <iterator>
 
 #include "DefinitionTrailer.h"
+#include "TestPlatform.h"
 #include "definitions/DefinitionTrailer.h"
 #include "definitions/GroupFileEntry.h"
 
@@ -21,13 +19,7 @@ std::string DefinitionFileBytes(const GUID& groupGuid, const std::string& body) 
     return body + MakeDefinitionTrailer(groupGuid);
 }
 
-TempTree::TempTree() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "iu_definitions_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) != nullptr) root = buffer.data();
-}
+TempTree::TempTree() : root(testplatform::MakeTemporaryDirectory("iu_definitions_")) {}
 
 TempTree::~TempTree() {
     if (root.empty()) return;
@@ -66,8 +58,8 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 // ---- TestDirectoryLister ----
@@ -109,25 +101,23 @@ bool TestDirectoryLister::ReadDirectory(const char* searchPattern) {
     }
     const std::string directory = pattern.substr(0, pattern.size() - suffix.size());
     leadingNull = script.nullDirectoryName;
-    DIR* listing = opendir(directory.c_str());
-    if (listing != nullptr) {
-        while (const dirent* item = readdir(listing)) {
-            const std::string name = item->d_name;
-            struct stat st;
-            const std::string full = directory + kPathSeparatorText + name;
-            if (lstat(full.c_str(), &st) != 0) continue;
-            if (S_ISDIR(st.st_mode)) {
-                directories.push_back(name);
-            } else if (EndsWithExtension(name, extension)) {
-                files.push_back(name);
-            }
+    std::error_code error;
+    std::filesystem::directory_iterator listing(directory, error);
+    const bool opened = !error;
+    // Every listing of a directory holds "." and "..", as the system's own listings do.
+    if (opened) directories = {".", ".."};
+    for (; listing != std::filesystem::directory_iterator(); listing.increment(error)) {
+        const std::string name = listing->path().filename().string();
+        if (std::filesystem::is_directory(listing->symlink_status(error))) {
+            directories.push_back(name);
+        } else if (EndsWithExtension(name, extension)) {
+            files.push_back(name);
         }
-        closedir(listing);
     }
     std::sort(files.begin(), files.end());
     std::sort(directories.begin(), directories.end());
     files.insert(files.end(), script.extraFileNames.begin(), script.extraFileNames.end());
-    return listing != nullptr;
+    return opened;
 }
 
 const char* TestDirectoryLister::GetListedFileName(int index) {

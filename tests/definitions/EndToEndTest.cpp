@@ -2,9 +2,9 @@
 // temporary tree loaded by the engine, the host's Directory module listing them, the sample
 // object model's interfaces and classes registering with a real registry channel.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,10 +50,11 @@ protected:
         DefinitionsFixture::SetUp();
         const char* built = std::getenv("IU_APP_DIR");
         ASSERT_NE(built, nullptr) << "IU_APP_DIR names the built application directory";
-        // The temporary application directory takes the built channel modules.
-        ASSERT_EQ(
-            symlink(JoinPath(built, "channels").c_str(), tree.Path({"app", "channels"}).c_str()),
-            0);
+        // The temporary application directory takes copies of the built channel modules.
+        std::error_code copied;
+        std::filesystem::copy(JoinPath(built, "channels"), tree.Path({"app", "channels"}),
+                              std::filesystem::copy_options::recursive, copied);
+        ASSERT_FALSE(copied) << copied.message();
         engine->channelManager = &engine->manager;
         engine->realLoading = true;
         RegisterObjectModelTypes(*engine);

@@ -1,8 +1,6 @@
 // VantorDefsTest.cpp - vantor-defs run as a program: its usage conventions, show, stamp (checked
 // against the engine's loader) and scan over a tree with shadowed and trailer-less files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
@@ -14,12 +12,15 @@
 #include "EngineFixture.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
-#include "ProgramRun.h"
 #include "TestGuids.h"
 
 namespace {
 
-using Outcome = ProgramOutcome;
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
 
 class VantorDefs : public EngineFixture {
 protected:
@@ -30,8 +31,23 @@ protected:
     }
 
     // Runs the built program with arguments; its output goes to files outside the tree scanned.
+    // Line ends are taken in either form (Windows programs write CR LF).
     Outcome Start(const std::vector<std::string>& arguments) {
-        return RunProgram(VANTOR_DEFS, arguments, output.Path("o"));
+        const std::string out = output.Path("o/out");
+        const std::string err = output.Path("o/err");
+        Outcome run;
+        run.exitCode = testplatform::RunProgram(VANTOR_DEFS, arguments, out, err);
+        EXPECT_NE(run.exitCode, -1) << "the program ran and exited";
+        run.out = UnixLines(ReadAll(out));
+        run.err = UnixLines(ReadAll(err));
+        return run;
+    }
+
+    static std::string UnixLines(std::string text) {
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+            text.erase(at, 1);
+        }
+        return text;
     }
 
     TempTree tree;
@@ -141,9 +157,10 @@ TEST_F(VantorDefs, ScanKeepsTheEarliestFilePerGuidAndTheFirstMetOnEqualTimes) {
     // One file under two names has one creation time: the name met first stays.
     ASSERT_TRUE(
         WriteDefinitionGroupFile(tree.Path("x.cgr"), DefinitionGroupText(2), TestGuid(2), error));
-    ASSERT_EQ(link(tree.Path("x.cgr").c_str(), tree.Path("sub/y.cgr").c_str()), 0);
+    ASSERT_TRUE(testplatform::MakeHardLink(tree.Path("x.cgr"), tree.Path("sub/y.cgr")));
     tree.MakeDirectory("folder.cgr");
-    ASSERT_EQ(symlink("..", tree.Path("sub/loop").c_str()), 0);
+    // A link loop is never walked into (no symbolic links on Windows).
+    testplatform::MakeSymbolicLink("..", tree.Path("sub/loop"));
 
     const Outcome run = Start({"scan", tree.Root()});
     EXPECT_EQ(run.exitCode, 0) << run.err;

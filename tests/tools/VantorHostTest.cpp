@@ -1,6 +1,7 @@
 // VantorHostTest.cpp - vantor-host run as a program (the bundled demo, scripts of its own, the
 // prompt, and its exit status for bad scripts, missing files and a missing module), and its
 // command language driven in process with odd inputs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,7 +20,7 @@
 #include "HostCommands.h"
 #include "HostSession.h"
 #include "HostTestSupport.h"
-#include "ProgramRun.h"
+#include "TestPlatform.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +49,46 @@ std::string TreeState(const std::string& root) {
     return state.str();
 }
 
+struct ProgramOutcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// For the programs the test starts meanwhile: standard input from a file, and TMPDIR.
+class ChildSetting {
+public:
+    ChildSetting(const std::string& input, const std::string& temporary)
+        : savedInput(dup(STDIN_FILENO)) {
+        const int file = open(input.c_str(), O_RDONLY);
+        EXPECT_GE(file, 0) << input;
+        if (file >= 0) {
+            dup2(file, STDIN_FILENO);
+            close(file);
+        }
+        const char* before = std::getenv("TMPDIR");
+        hadTemporary = before != nullptr;
+        if (hadTemporary) savedTemporary = before;
+        setenv("TMPDIR", temporary.c_str(), 1);
+    }
+    ~ChildSetting() {
+        dup2(savedInput, STDIN_FILENO);
+        close(savedInput);
+        if (hadTemporary) {
+            setenv("TMPDIR", savedTemporary.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+    ChildSetting(const ChildSetting&) = delete;
+    ChildSetting& operator=(const ChildSetting&) = delete;
+
+private:
+    int savedInput;
+    bool hadTemporary = false;
+    std::string savedTemporary;
+};
+
 class VantorHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,10 +100,15 @@ protected:
     // Runs the program with its scratch directories made under `scratch`.
     ProgramOutcome Run(const std::vector<std::string>& arguments,
                        const std::string& input = "/dev/null") {
-        ProgramSetting setting;
-        setting.input = input;
-        setting.environment = {"TMPDIR=" + scratch.Root()};
-        return RunProgram(VANTOR_HOST, arguments, work.Path("o"), setting);
+        ProgramOutcome run;
+        {
+            const ChildSetting setting(input, scratch.Root());
+            run.exitCode = testplatform::RunProgram(VANTOR_HOST, arguments, work.Path("o/out"),
+                                                    work.Path("o/err"));
+        }
+        run.out = ReadAll(work.Path("o/out"));
+        run.err = ReadAll(work.Path("o/err"));
+        return run;
     }
     std::string Script(const std::string& name, const std::string& text) {
         return work.Write(name, text);
