@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -52,16 +51,15 @@ bool FindBundledExample(const std::string& programPath, BundledExample& found, s
 }
 
 bool MakeScratchCopy(const BundledExample& bundled, ScratchCopy& copy, std::string& error) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vantor-host-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) {
+    std::error_code failure;
+    const fs::path base = fs::temp_directory_path(failure);  // $TMPDIR, else the system's
+    std::string pattern = (base / "vantor-host-XXXXXX").string();
+    if (failure || mkdtemp(&pattern[0]) == nullptr) {
         error = "cannot make a scratch directory from " + pattern;
         return false;
     }
     const fs::path root = pattern;
     const fs::path application = root / "app";
-    std::error_code failure;
     fs::create_directory(application, failure);
     if (!failure) {
         fs::create_directory_symlink(

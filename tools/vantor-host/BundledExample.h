@@ -31,8 +31,8 @@ struct ScratchCopy {
     std::string projectFile;
 };
 
-// Makes the directory with mkdtemp under $TMPDIR (or /tmp). On failure nothing is left behind
-// and error says why.
+// Makes the directory with mkdtemp in the temporary directory ($TMPDIR, else the system's). On
+// failure nothing is left behind and error says why.
 bool MakeScratchCopy(const BundledExample& bundled, ScratchCopy& copy, std::string& error);
 
 // Removes the scratch directory and everything in it; links are removed, never followed.

@@ -163,6 +163,8 @@ bool HostSession::Start(const std::string& application, const std::string& proje
     }
     applicationDirectory = WithoutTrailingSeparator(applicationPath.string());
     projectDirectory = projectPath.parent_path().string();
+    report << "  <app>     " << applicationDirectory << "\n  <project> " << projectDirectory
+           << "\n";
 
     engine.reset(new HostEngine());
     engine->SetEcho(false);
