@@ -99,11 +99,17 @@ std::string WithoutTrailingSeparator(std::string path) {
     return path;
 }
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-    if (what.empty()) return;
-    for (size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
+// Replaces the directory where it stands whole: followed by a separator or the end.
+void ReplaceDirectory(std::string& text, const std::string& directory, const std::string& with) {
+    if (directory.empty()) return;
+    for (size_t at = text.find(directory); at != std::string::npos; at = text.find(directory, at)) {
+        const size_t end = at + directory.size();
+        if (end < text.size() && text[end] != kPathSeparator) {
+            at = end;
+            continue;
+        }
+        text.replace(at, directory.size(), with);
+        at += with.size();
     }
 }
 
@@ -234,15 +240,12 @@ std::string HostSession::ProjectIncludeDirectory() const {
 }
 
 std::string HostSession::Shorten(const std::string& text) const {
-    std::string shortened = text;
+    std::pair<std::string, const char*> names[] = {{projectDirectory, "<project>"},
+                                                   {applicationDirectory, "<app>"}};
     // The longer first, so a project inside the application directory keeps its own name.
-    const bool projectFirst = projectDirectory.size() >= applicationDirectory.size();
-    const std::pair<std::string, const char*> names[] = {
-        {projectFirst ? projectDirectory : applicationDirectory,
-         projectFirst ? "<project>" : "<app>"},
-        {projectFirst ? applicationDirectory : projectDirectory,
-         projectFirst ? "<app>" : "<project>"}};
-    for (const auto& name : names) ReplaceAll(shortened, name.first, name.second);
+    if (names[0].first.size() < names[1].first.size()) std::swap(names[0], names[1]);
+    std::string shortened = text;
+    for (const auto& name : names) ReplaceDirectory(shortened, name.first, name.second);
     return shortened;
 }
 

@@ -2,10 +2,12 @@
 // an application directory and a project, driven by a command script or a prompt; without
 // arguments it runs the bundled demo on a scratch copy of the bundled example.
 //
-// Exit codes: 0 the commands ran, 1 a script line was refused, 2 usage error, 3 start-up failed.
+// Exit codes: 0 the commands ran, 1 a script line was refused (RunCommands), 2 usage error,
+// 3 start-up failed.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitStartUp = 3;
 constexpr char kStandardInput[] = "-";
@@ -25,11 +26,6 @@ constexpr char kStandardInput[] = "-";
 int Fail(const std::string& message) {
     std::cerr << "vantor-host: " << message << "\n";
     return kExitStartUp;
-}
-
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Starts the host, runs the commands, ends the host; the exit code.
@@ -99,7 +95,7 @@ int main(int argc, char** argv) {
     } else {
         file.open(script);
         if (!file) return Fail("cannot read the script " + script);
-        source.name = BaseName(script);
+        source.name = std::filesystem::path(script).filename().string();
     }
     std::istream& in = fromStandardInput ? std::cin : file;
 
