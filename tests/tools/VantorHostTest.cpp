@@ -55,38 +55,52 @@ struct ProgramOutcome {
     std::string err;
 };
 
+// TMPDIR names directory while it lives, and what it named before afterwards.
+class TemporaryDirectoryAs {
+public:
+    explicit TemporaryDirectoryAs(const std::string& directory) {
+        const char* before = std::getenv("TMPDIR");
+        hadOne = before != nullptr;
+        if (hadOne) saved = before;
+        setenv("TMPDIR", directory.c_str(), 1);
+    }
+    ~TemporaryDirectoryAs() {
+        if (hadOne) {
+            setenv("TMPDIR", saved.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+    TemporaryDirectoryAs(const TemporaryDirectoryAs&) = delete;
+    TemporaryDirectoryAs& operator=(const TemporaryDirectoryAs&) = delete;
+
+private:
+    bool hadOne = false;
+    std::string saved;
+};
+
 // For the programs the test starts meanwhile: standard input from a file, and TMPDIR.
 class ChildSetting {
 public:
     ChildSetting(const std::string& input, const std::string& temporary)
-        : savedInput(dup(STDIN_FILENO)) {
+        : savedInput(dup(STDIN_FILENO)), temporaryDirectory(temporary) {
         const int file = open(input.c_str(), O_RDONLY);
         EXPECT_GE(file, 0) << input;
         if (file >= 0) {
             dup2(file, STDIN_FILENO);
             close(file);
         }
-        const char* before = std::getenv("TMPDIR");
-        hadTemporary = before != nullptr;
-        if (hadTemporary) savedTemporary = before;
-        setenv("TMPDIR", temporary.c_str(), 1);
     }
     ~ChildSetting() {
         dup2(savedInput, STDIN_FILENO);
         close(savedInput);
-        if (hadTemporary) {
-            setenv("TMPDIR", savedTemporary.c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
     }
     ChildSetting(const ChildSetting&) = delete;
     ChildSetting& operator=(const ChildSetting&) = delete;
 
 private:
     int savedInput;
-    bool hadTemporary = false;
-    std::string savedTemporary;
+    TemporaryDirectoryAs temporaryDirectory;
 };
 
 class VantorHost : public ::testing::Test {
@@ -334,10 +348,12 @@ class HostCommandLanguage : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(kApp.empty());
-        ASSERT_EQ(setenv("TMPDIR", scratch.Root().c_str(), 1), 0);
         const BundledExample bundled{kApp, IU_EXAMPLE_DIR, ""};
         std::string error;
-        ASSERT_TRUE(MakeScratchCopy(bundled, copy, error)) << error;
+        {
+            const TemporaryDirectoryAs temporary(scratch.Root());
+            ASSERT_TRUE(MakeScratchCopy(bundled, copy, error)) << error;
+        }
         std::ostringstream report;
         ASSERT_TRUE(session.Start(copy.applicationDirectory, copy.projectFile, report, error))
             << error;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -49,6 +50,9 @@ int RunHost(const std::string& application, const std::string& project, std::ist
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that stops early (| head) must not end the program before it removes its scratch
+    // copy: writes to a closed pipe then just fail.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{
         "The stand-in host: runs the InterfaceUnique module on an application directory and a "
         "project, driven by a command script or an interactive prompt. Without APP and PROJECT "
