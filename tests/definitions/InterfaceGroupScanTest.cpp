@@ -2,12 +2,14 @@
 // listed, in what order, which file of a group stays, how roots are derived, and loading.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "DefinitionTestSupport.h"
 #include "TestGuids.h"
 #include "TestPlatform.h"
+#include "Win32FileApi.h"
 #include "definitions/GroupFileEntry.h"
 #include "definitions/InterfaceGroupScan.h"
 
@@ -102,6 +104,31 @@ TEST_F(GroupScan, AFileWhoseCreationTimeCannotBeReadIsLeftOut) {
     times.Fail(one);
     ASSERT_TRUE(ScanProject());
     EXPECT_EQ(Listed(), (Paths{two, three}));
+}
+
+// The attribute queries made while it is set, by path.
+std::map<std::string, int>* askedAttributes = nullptr;
+
+DWORD CountingAttributes(LPCSTR name) {
+    if (askedAttributes != nullptr) ++(*askedAttributes)[name];
+    return Win32Layer_Defaults()->getFileAttributes(name);
+}
+
+TEST_F(GroupScan, AScanAsksEveryFileForItsAttributesOnce) {
+    const std::string plain =
+        TempTree::WriteAt(Project({"Project.CGR"}), "an ordinary group file, no trailer");
+    const std::string a = Definition({"a.CGR"}, 1);
+    const std::string b = Definition({"sub", "b.CGR"}, 2);
+    std::map<std::string, int> asked;
+    askedAttributes = &asked;
+    Win32Layer_Calls()->getFileAttributes = CountingAttributes;
+    const bool scanned = ScanProject();
+    Win32Layer_Restore();
+    askedAttributes = nullptr;
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(Listed(), (Paths{a, b}));
+    EXPECT_EQ(asked, (std::map<std::string, int>{{plain, 1}, {a, 1}, {b, 1}}))
+        << "a file whose trailer was read is listed without a second look";
 }
 
 TEST_F(GroupScan, AddEntryTakesOnlyFilesItCanOpenAndLeavesTheRestToTheCaller) {
