@@ -84,17 +84,31 @@ void ProfileOO::AddFunctionTime(double time, int groupIndex, int channelIndex,
         groupList = new (std::nothrow) Zem_List();
         if (groupList == nullptr) return;
         groupLists.SetItem(groupList, groupIndex);
+        // An index no list can grow to is not recorded.
+        if (groupLists.GetItem(groupIndex) != groupList) {
+            delete groupList;
+            return;
+        }
     }
     auto* record = static_cast<FunctionTimeRecord*>(groupList->GetItem(channelIndex));
     if (record == nullptr) {
         record = new (std::nothrow) FunctionTimeRecord();
         if (record == nullptr) return;
         groupList->SetItem(record, channelIndex);
+        if (groupList->GetItem(channelIndex) != record) {
+            delete record;
+            return;
+        }
+        // A record that the report could not reach is not kept either.
+        if (records.AddItem(record) < 0) {
+            groupList->SetItem(nullptr, channelIndex);
+            delete record;
+            return;
+        }
         record->groupIndex = groupIndex;
         record->channelIndex = channelIndex;
         record->interfaceDef = def;
         record->extraValue = extraValue;
-        records.AddItem(record);
     }
     // Frame ends that are never counted (no time source) must not run the count past its range.
     if (record->callCount < std::numeric_limits<int32_t>::max()) ++record->callCount;
