@@ -41,6 +41,16 @@ FailingAllocations::~FailingAllocations() { armed = false; }
 
 int FailingAllocations::Refused() const { return refused; }
 
+bool FailingAllocations::Available() {
+    void* probe = nullptr;
+    {
+        FailingAllocations failing(1);
+        probe = ::operator new(1, std::nothrow);
+    }
+    ::operator delete(probe);
+    return probe == nullptr;
+}
+
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {

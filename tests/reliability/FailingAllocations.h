@@ -15,4 +15,8 @@ public:
 
     // How many allocations were refused while this one stood.
     int Refused() const;
+
+    // False where the replaced functions are bypassed (valgrind supplies its own unless told
+    // --soname-synonyms=somalloc=nouserintercepts); tests of failing allocations skip then.
+    static bool Available();
 };

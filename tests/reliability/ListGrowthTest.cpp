@@ -36,6 +36,12 @@ void FillFour(Zem_List& list) {
     for (intptr_t n = 1; n <= 4; ++n) list.AddItem(P(n));
 }
 
+#define SKIP_WITHOUT_FAILING_ALLOCATIONS()                                                  \
+    if (!FailingAllocations::Available()) {                                                 \
+        GTEST_SKIP() << "this program's allocation functions are bypassed (under valgrind " \
+                        "without --soname-synonyms=somalloc=nouserintercepts)";             \
+    }
+
 TEST(SlotRowGrowth, AnIndexNoRowMayReachWritesNothingAndTheRowStaysAsItWas) {
     Zem_List list;
     list.AddItem(P(1));
@@ -51,6 +57,7 @@ TEST(SlotRowGrowth, AnIndexNoRowMayReachWritesNothingAndTheRowStaysAsItWas) {
 }
 
 TEST(SlotRowGrowth, GrowthThatMemoryCannotTakeChangesNothingAndNeverThrows) {
+    SKIP_WITHOUT_FAILING_ALLOCATIONS();
     Zem_List list;
     FillFour(list);
     int appended = 0, filled = 0, refused = 0;
@@ -137,6 +144,7 @@ TEST_F(RegistryAtTheLimit, FunctionTimesAtIndexesNoListMayReachAreNotRecorded) {
 }
 
 TEST_F(RegistryAtTheLimit, WithoutMemoryToGrowNoIdSlotOrReferenceIsHandedOut) {
+    SKIP_WITHOUT_FAILING_ALLOCATIONS();
     // The interfaces are markers only: adding one asks nothing of it.
     for (int i = 0; i < 4; ++i) {
         registry->GetNewUniqueClassInstanceID(0, i, nullptr);
@@ -184,6 +192,7 @@ public:
 };
 
 TEST_F(RegistryAtTheLimit, AMorphWithoutMemoryForItsSavedValuesChangesNothing) {
+    SKIP_WITHOUT_FAILING_ALLOCATIONS();
     // Never asked anything: the morph gives up before it saves.
     Interface* shared = static_cast<Interface*>(P(64));
     SelfMorphingClass cls(shared);
@@ -206,6 +215,7 @@ TEST_F(RegistryAtTheLimit, AMorphWithoutMemoryForItsSavedValuesChangesNothing) {
 // ---- The scan at the limit ----
 
 TEST(ScanAtTheLimit, AnEntryTheListCannotTakeStaysWithItsCaller) {
+    SKIP_WITHOUT_FAILING_ALLOCATIONS();
     const char* base = std::getenv("TMPDIR");
     std::string path = std::string(base && *base ? base : "/tmp") + "/iu_growth_XXXXXX";
     const int fd = mkstemp(&path[0]);
