@@ -1,6 +1,7 @@
 // Zem_List.cpp - Growth and free-slot keeping of the engine's slot rows.
 #include "vantor/Zem_List.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -11,9 +12,9 @@ namespace {
 template <typename T>
 bool Room(std::vector<T>& row, size_t needed) {
     if (needed <= row.capacity()) return true;
-    size_t capacity = row.capacity() * 2;
-    if (capacity < needed) capacity = needed;
-    if (capacity > static_cast<size_t>(Zem_List::kMaxItemCount)) capacity = needed;
+    // Doubling stops at the most slots a row holds; the free-slot stack may need a little more.
+    size_t capacity = std::min(row.capacity() * 2, static_cast<size_t>(Zem_List::kMaxItemCount));
+    capacity = std::max(capacity, needed);
     try {
         row.reserve(capacity);
     } catch (const std::bad_alloc&) {

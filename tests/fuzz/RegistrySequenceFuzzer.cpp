@@ -48,8 +48,9 @@ GUID SmallGuid(int n) {
 
 // ---- What the input describes, the same for both worlds ----
 
-enum class ReleaseAction { None, LookUp, TakeReference, RemoveAgain, Reregister, kCount };
-enum class SetAction { None, LookUp, TakeReference, RemoveOwn, kCount };
+// What an instance does when the registry tells it of an ID (released or set): nothing, look its
+// record up, take a reference, remove the ID, or register itself again.
+enum class InstanceAction { None, LookUp, TakeReference, RemoveId, Reregister, kCount };
 enum class NoticeAction { None, RemoveSelf, AddClass, RemoveClass, kCount };
 // How a class takes an instance over: as the registry relies on (give up the old ID, then take
 // the forced one), taking the new ID only, doing nothing, or giving up the old ID only.
@@ -66,8 +67,8 @@ struct ClassSpec {
     AdoptMode adopt;
 };
 struct InstanceSpec {
-    ReleaseAction onRelease;
-    SetAction onSet;
+    InstanceAction onRelease;
+    InstanceAction onSet;
 };
 struct Spec {
     std::vector<InterfaceSpec> interfaces;
@@ -160,21 +161,20 @@ void LookUp(World& w, const char* when, int id) {
                            : "nothing"));
 }
 
-void OnRelease(World& w, int k, int id) {
-    w.trace.push_back("release " + std::to_string(k) + " " + std::to_string(id));
+void Act(World& w, const char* when, InstanceAction action, int k, int id) {
     Nested nested(w);
     if (!nested.Acts()) return;
-    switch (w.spec->instances[static_cast<size_t>(k)].onRelease) {
-        case ReleaseAction::LookUp:
-            LookUp(w, "release", id);
+    switch (action) {
+        case InstanceAction::LookUp:
+            LookUp(w, when, id);
             break;
-        case ReleaseAction::TakeReference:
+        case InstanceAction::TakeReference:
             w.trace.push_back("ref " + std::to_string(w.ops->TakeReference(id)));
             break;
-        case ReleaseAction::RemoveAgain:
+        case InstanceAction::RemoveId:
             w.ops->RemoveId(id, false);
             break;
-        case ReleaseAction::Reregister:
+        case InstanceAction::Reregister:
             w.trace.push_back("again " + std::to_string(w.ops->NewId(0, 99, k)));
             break;
         default:
@@ -182,24 +182,15 @@ void OnRelease(World& w, int k, int id) {
     }
 }
 
+void OnRelease(World& w, int k, int id) {
+    w.trace.push_back("release " + std::to_string(k) + " " + std::to_string(id));
+    Act(w, "release", w.spec->instances[static_cast<size_t>(k)].onRelease, k, id);
+}
+
 void OnSet(World& w, int k, int id) {
     w.trace.push_back("set " + std::to_string(k) + " " + std::to_string(id));
     w.knownId[static_cast<size_t>(k)] = id;
-    Nested nested(w);
-    if (!nested.Acts()) return;
-    switch (w.spec->instances[static_cast<size_t>(k)].onSet) {
-        case SetAction::LookUp:
-            LookUp(w, "set", id);
-            break;
-        case SetAction::TakeReference:
-            w.trace.push_back("ref " + std::to_string(w.ops->TakeReference(id)));
-            break;
-        case SetAction::RemoveOwn:
-            w.ops->RemoveId(id, false);
-            break;
-        default:
-            break;
-    }
+    Act(w, "set", w.spec->instances[static_cast<size_t>(k)].onSet, k, id);
 }
 
 void OnNotice(World& w, int k, const InterfaceDef& def) {
@@ -318,27 +309,18 @@ struct RealWorld final : public RegistryOps {
     std::vector<std::unique_ptr<FakeInstance>> instances;
     FakeFunction function;
 
-    int IndexOf(Interface* p) const {
-        for (size_t i = 0; i < interfaces.size(); ++i) {
-            if (interfaces[i].get() == p) return static_cast<int>(i);
+    // The index of the fake behind a pointer the registry returned; -1 for null.
+    template <typename Fake, typename Base>
+    static int IndexIn(const std::vector<std::unique_ptr<Fake>>& fakes, Base* p) {
+        for (size_t i = 0; i < fakes.size(); ++i) {
+            if (fakes[i].get() == p) return static_cast<int>(i);
         }
-        Expect(p == nullptr, "an interface the registry was never given");
+        Expect(p == nullptr, "an object the registry was never given");
         return -1;
     }
-    int IndexOf(InterfaceCombination* p) const {
-        for (size_t i = 0; i < classes.size(); ++i) {
-            if (classes[i].get() == p) return static_cast<int>(i);
-        }
-        Expect(p == nullptr, "a class the registry was never given");
-        return -1;
-    }
-    int IndexOf(ClassInstance* p) const {
-        for (size_t i = 0; i < instances.size(); ++i) {
-            if (instances[i].get() == p) return static_cast<int>(i);
-        }
-        Expect(p == nullptr, "an instance the registry was never given");
-        return -1;
-    }
+    int IndexOf(Interface* p) const { return IndexIn(interfaces, p); }
+    int IndexOf(InterfaceCombination* p) const { return IndexIn(classes, p); }
+    int IndexOf(ClassInstance* p) const { return IndexIn(instances, p); }
 
     int AddInterface(int k) override { return registry->AddInterface(interfaces[k].get()); }
     void RemoveInterface(int k) override { registry->RemoveInterface(interfaces[k].get()); }
@@ -463,28 +445,14 @@ public:
         FreeSlots(interfaces, k);
     }
     int FindInterface(const InterfaceDef& def) override {
-        for (int i = 0; i < interfaces.GetItemCount(); ++i) {
-            const int k = Fake(interfaces.GetItem(i));
-            if (k >= 0 && GuidEquals(world.spec->interfaces[static_cast<size_t>(k)].def.itemGuid,
-                                     def.itemGuid)) {
-                return k;
-            }
-        }
-        return -1;
+        return FindByItem(interfaces, def.itemGuid, world.spec->interfaces);
     }
     int InterfaceAt(int slot) override { return Fake(interfaces.GetItem(slot)); }
     int InterfaceCount() override { return interfaces.GetItemCount(); }
     int AddClass(int k) override { return AddOnce(classes, k); }
     void RemoveClass(int k) override { FreeSlots(classes, k); }
     int FindClass(const ClassDef& def) override {
-        for (int i = 0; i < classes.GetItemCount(); ++i) {
-            const int k = Fake(classes.GetItem(i));
-            if (k >= 0 && GuidEquals(world.spec->classes[static_cast<size_t>(k)].def.itemGuid,
-                                     def.itemGuid)) {
-                return k;
-            }
-        }
-        return -1;
+        return FindByItem(classes, def.itemGuid, world.spec->classes);
     }
     int ClassAt(int slot) override { return Fake(classes.GetItem(slot)); }
     int ClassCount() override { return classes.GetItemCount(); }
@@ -616,6 +584,15 @@ public:
     std::vector<std::string> sinkA, sinkB;
 
 private:
+    // The first registered fake, in slot order, whose identity has that item GUID.
+    template <typename Specs>
+    static int FindByItem(const Zem_List& list, const GUID& item, const Specs& specs) {
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            const int k = Fake(list.GetItem(i));
+            if (k >= 0 && GuidEquals(specs[static_cast<size_t>(k)].def.itemGuid, item)) return k;
+        }
+        return -1;
+    }
     Rec* NewRec(int classIndex, int instanceIndex, int instance) {
         records.push_back({classIndex, instanceIndex, instance});
         return &records.back();
@@ -731,10 +708,10 @@ Spec ReadSpec(FuzzedDataProvider& in) {
     const int instanceCount = in.ConsumeIntegralInRange(1, 6);
     for (int i = 0; i < instanceCount; ++i) {
         InstanceSpec s;
-        s.onRelease = static_cast<ReleaseAction>(
-            in.ConsumeIntegralInRange(0, static_cast<int>(ReleaseAction::kCount) - 1));
-        s.onSet = static_cast<SetAction>(
-            in.ConsumeIntegralInRange(0, static_cast<int>(SetAction::kCount) - 1));
+        s.onRelease = static_cast<InstanceAction>(
+            in.ConsumeIntegralInRange(0, static_cast<int>(InstanceAction::kCount) - 1));
+        s.onSet = static_cast<InstanceAction>(
+            in.ConsumeIntegralInRange(0, static_cast<int>(InstanceAction::kCount) - 1));
         spec.instances.push_back(s);
     }
     return spec;

@@ -11,8 +11,7 @@ import sys
 OPS = ["AddInterface", "RemoveInterface", "FindInterface", "AddClass", "RemoveClass",
        "FindClass", "NewId", "RemoveId", "TakeReference", "ReferenceValid", "ReleaseReference",
        "InvalidateReferences", "Morph", "SetCurrentFunction", "SetValue", "SlotOutOfRange"]
-RELEASE = ["None", "LookUp", "TakeReference", "RemoveAgain", "Reregister"]
-SET = ["None", "LookUp", "TakeReference", "RemoveOwn"]
+ACTIONS = ["None", "LookUp", "TakeReference", "RemoveId", "Reregister"]
 NOTICE = ["None", "RemoveSelf", "AddClass", "RemoveClass"]
 ADOPT = ["Normal", "KeepOld", "Nothing", "RemoveOnly"]
 HUGE = {"cap": 0, "INT_MAX": 1, "INT_MIN": 2}
@@ -40,8 +39,8 @@ class Seed:
             self.num(0, 3, ADOPT.index(c.get("adopt", "Normal")))
         self.num(1, 6, self.instances)
         for release, on_set in instances:
-            self.num(0, 4, RELEASE.index(release))
-            self.num(0, 3, SET.index(on_set))
+            self.num(0, 4, ACTIONS.index(release))
+            self.num(0, 4, ACTIONS.index(on_set))
 
     def num(self, low, high, value):
         assert low <= value <= high, (low, value, high)
@@ -130,7 +129,7 @@ def seeds():
     yield "notices_add_and_remove_classes", s.op("AddInterface", 0).op("AddClass", 0).op(
         "AddClass", 1).op("RemoveInterface", 0).op("AddClass", 0).op("RemoveInterface", 0)
     # IDs and references at indexes no list may grow to.
-    s = Seed(shape, [{"def": (1, 1)}], [("RemoveAgain", "RemoveOwn")])
+    s = Seed(shape, [{"def": (1, 1)}], [("RemoveId", "RemoveId")])
     yield "indexes_past_every_list", s.op("TakeReference", "INT_MAX").op(
         "TakeReference", "cap").op("NewId", "cap", 0, 0, 0, False).op(
         "ReleaseReference", "INT_MAX", 3).op("NewId", None, 0, 0, 0, False).op(

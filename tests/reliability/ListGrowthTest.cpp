@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "FailingAllocations.h"
+#include "RegistryFixture.h"
 #include "TestGuids.h"
 #include "definitions/InterfaceGroupScan.h"
 #include "profiler/ProfileOO.h"
@@ -80,21 +80,11 @@ TEST(SlotRowGrowth, GrowthThatMemoryCannotTakeChangesNothingAndNeverThrows) {
 
 // ---- The registry at the limit ----
 
-class RegistryAtTheLimit : public EngineFixture {
+class RegistryAtTheLimit : public RegistryFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        registry = new Oru_InterfaceUnique();
-    }
-    void TearDown() override {
-        delete registry;
-        EngineFixture::TearDown();
-    }
     bool SinksQuiet() const {
         return engine->messageSinkA.Messages().empty() && engine->messageSinkB.Messages().empty();
     }
-
-    Oru_InterfaceUnique* registry = nullptr;
 };
 
 // Counts what the registry tells it, without allocating (it is called while allocations fail).

@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "DefinitionTestSupport.h"
-#include "EngineFixture.h"
 #include "MockObjectModel.h"
 #include "ObjectModelGroupFiles.h"
+#include "RegistryFixture.h"
 #include "SampleObjectModel.h"
 #include "TestGuids.h"
 #include "Watchdog.h"
@@ -22,26 +21,15 @@
 
 namespace {
 
-using ::testing::_;
 using ::testing::InSequence;
 using ::testing::Invoke;
 using ::testing::NiceMock;
-using ::testing::Return;
 using Paths = std::vector<std::string>;
 
 constexpr char kForcedSlotTaken[] = "Major error forceNewID_";
 
-class ForcedIdCallbacks : public EngineFixture {
+class ForcedIdCallbacks : public RegistryFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        registry = std::make_unique<Oru_InterfaceUnique>();
-    }
-    void TearDown() override {
-        registry.reset();
-        EngineFixture::TearDown();
-    }
-    std::unique_ptr<Oru_InterfaceUnique> registry;
     Watchdog watchdog;
 };
 
