@@ -1,11 +1,9 @@
 // DefinitionTrailer.cpp - Recognising, building and stamping definition trailers.
 #include "DefinitionTrailer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "FileSystem.h"
 #include "HostFiles.h"
 
 namespace {
@@ -51,24 +49,22 @@ bool FindDefinitionTrailer(const void* data, size_t size, GUID& groupGuid) {
 bool ReadFileDefinitionTrailer(const std::string& path, bool& hasTrailer, GUID& groupGuid,
                                std::string& error) {
     hasTrailer = false;
-    size_t size = 0;
-    const int fd = OpenRegularFile(path, error, size);
-    if (fd < 0) return false;
-    unsigned char tail[kDefinitionTrailerSize];
-    size_t got = 0;
-    int failure = 0;
-    const size_t wanted = size < sizeof tail ? size : sizeof tail;
-    while (got < wanted) {
-        const ssize_t n =
-            pread(fd, tail + got, wanted - got, static_cast<off_t>(size - wanted + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failure = errno;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+    hostfs::File file;
+    uint64_t size = 0;
+    if (!file.OpenRegularForReading(path, error)) return false;
+    if (!file.Size(size)) {
+        error = hostfs::LastErrorText();
+        return false;
     }
-    close(fd);
+    unsigned char tail[kDefinitionTrailerSize];
+    const size_t wanted = size < sizeof tail ? static_cast<size_t>(size) : sizeof tail;
+    size_t got = 0;
+    if (!file.ReadAt(size - wanted, tail, wanted, got)) {
+        error = hostfs::LastErrorText();
+        return false;
+    }
     if (got != wanted) {
-        error = failure != 0 ? std::strerror(failure) : "changed while it was read";
+        error = "changed while it was read";
         return false;
     }
     hasTrailer = FindDefinitionTrailer(tail, got, groupGuid);

@@ -1,75 +1,54 @@
 // FileTransfer.cpp - Byte-exact file and memory transfer for the stand-in engine.
 #include "vantor/FileTransfer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "FileSystem.h"
 #include "vantor/Platform.h"
 
+struct ZemFileSaver::PendingFile {
+    hostfs::File file;
+    std::string temporaryPath;
+    std::string targetPath;
+};
+
 namespace {
-
-char* DuplicateText(const char* text) {
-    const size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy != nullptr) std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 // Longest file name most file systems take; the temporary name is kept within it.
 constexpr size_t kMaxNameLength = 255;
 
+// Where the directory part of path ends: after its last separator ('/' is taken too, as the
+// Windows file services take it), or 0.
+size_t NameStart(const std::string& path) {
+    const size_t separator = path.find_last_of(std::string(kPathSeparatorText) + "/");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
 // Creates a new file beside target, named "." + target's name + ".part-" + a unique tail, and
-// returns its descriptor (or -1, errno set) and its path. O_EXCL with mode 0666 lets the umask
-// decide the permissions, as for any newly created file.
-int CreateTemporaryBeside(const char* target, std::string& temporary) {
-    const char* slash = std::strrchr(target, kPathSeparator);
-    const std::string directory = slash ? std::string(target, slash + 1) : std::string();
-    std::string name = slash ? slash + 1 : target;
+// keeps it open in file; temporary is its path.
+bool CreateTemporaryBeside(const std::string& target, hostfs::File& file, std::string& temporary) {
+    const size_t nameStart = NameStart(target);
+    const std::string directory = target.substr(0, nameStart);
+    std::string name = target.substr(nameStart);
     static unsigned counter = 0;
     const size_t tailRoom = 1 + 6 + 2 * 8 + 1;  // ".", ".part-", two hex words, "-"
     if (name.size() + tailRoom > kMaxNameLength) name.resize(kMaxNameLength - tailRoom);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
         char tail[2 * 8 + 2];
-        std::snprintf(tail, sizeof tail, "%08x-%08x", static_cast<unsigned>(getpid()),
+        std::snprintf(tail, sizeof tail, "%08x-%08x", hostfs::ProcessNumber(),
                       static_cast<unsigned>(ticks) ^ (++counter * 0x9E3779B9u));
         temporary = directory + "." + name + ".part-" + tail;
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        bool exists = false;
+        if (file.CreateNew(temporary, exists)) return true;
+        if (!exists) return false;
     }
-    return -1;
-}
-
-// Makes a rename in the target's directory durable; a failure here loses nothing already renamed.
-void SyncDirectoryOf(const char* target) {
-    const char* slash = std::strrchr(target, kPathSeparator);
-    const std::string directory =
-        slash ? std::string(target, slash == target ? 1 : slash - target) : std::string(".");
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+    return false;
 }
 
 }  // namespace
@@ -92,30 +71,18 @@ void ZemFileLoader::Reset() {
 bool ZemFileLoader::LoadFile(const char* path) {
     Reset();
     if (path == nullptr) return false;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st;
+    hostfs::File file;
+    std::string error;
+    uint64_t fileSize = 0;
     // Only regular files below 2 GiB: sizes are ints throughout the engine.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF) {
-        close(fd);
+    if (!file.OpenRegularForReading(path, error) || !file.Size(fileSize) || fileSize > 0x7FFFFFFF) {
         return false;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    const size_t size = static_cast<size_t>(st.st_size);
+    const size_t size = static_cast<size_t>(fileSize);
     uint8_t* data = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
-    if (data == nullptr) {
-        close(fd);
-        return false;
-    }
-    size_t total = 0;
-    while (total < size) {
-        const ssize_t got = read(fd, data + total, size - total);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        total += static_cast<size_t>(got);
-    }
-    close(fd);
-    if (total != size) {  // the file changed while it was read
+    if (data == nullptr) return false;
+    size_t got = 0;
+    if (!file.ReadAt(0, data, size, got) || got != size) {  // unreadable, or changed meanwhile
         std::free(data);
         return false;
     }
@@ -162,11 +129,9 @@ bool ZemFileLoader::ReadText(char* out, int outSize) {
 // ---- ZemFileSaver ----
 
 ZemFileSaver::ZemFileSaver()
-    : fileDescriptor(-1),
+    : pending(nullptr),
       failed(false),
       toMemory(false),
-      targetPath(nullptr),
-      temporaryPath(nullptr),
       memory(nullptr),
       memorySize(0),
       memoryCapacity(0) {}
@@ -177,15 +142,13 @@ ZemFileSaver::~ZemFileSaver() {
 }
 
 void ZemFileSaver::AbandonFile() {
-    const int savedErrno = errno;  // callers report why the save failed, not the clean-up
-    if (fileDescriptor >= 0) close(fileDescriptor);
-    if (temporaryPath != nullptr) unlink(temporaryPath);
-    fileDescriptor = -1;
-    std::free(targetPath);
-    std::free(temporaryPath);
-    targetPath = nullptr;
-    temporaryPath = nullptr;
-    errno = savedErrno;
+    if (pending == nullptr) return;
+    const int savedError = hostfs::ErrorCode();  // callers report why the save failed
+    pending->file.Close();
+    hostfs::RemoveFile(pending->temporaryPath);
+    delete pending;
+    pending = nullptr;
+    hostfs::SetErrorCode(savedError);
 }
 
 bool ZemFileSaver::OpenSaveFile(const char* path, bool /*flag*/) {
@@ -193,32 +156,32 @@ bool ZemFileSaver::OpenSaveFile(const char* path, bool /*flag*/) {
     toMemory = false;
     failed = false;
     if (path == nullptr || *path == '\0') {
-        errno = EINVAL;
+        hostfs::SetInvalidArgument();
         return false;
     }
-    // The temporary file lies beside the target, so the final rename stays on one file system.
-    std::string temporary;
-    const int fd = CreateTemporaryBeside(path, temporary);
-    if (fd < 0) return false;
-    fileDescriptor = fd;
-    temporaryPath = DuplicateText(temporary.c_str());
-    targetPath = DuplicateText(path);
-    if (temporaryPath == nullptr || targetPath == nullptr) {
-        if (temporaryPath == nullptr) unlink(temporary.c_str());
-        AbandonFile();
-        errno = ENOMEM;
+    PendingFile* started = new (std::nothrow) PendingFile();
+    if (started == nullptr) {
+        hostfs::SetOutOfMemory();
         return false;
     }
+    // The temporary file lies beside the target, so the final move stays on one file system.
+    started->targetPath = path;
+    if (!CreateTemporaryBeside(started->targetPath, started->file, started->temporaryPath)) {
+        const int error = hostfs::ErrorCode();
+        delete started;
+        hostfs::SetErrorCode(error);
+        return false;
+    }
+    pending = started;
     // A replaced file keeps its permissions.
-    struct stat st;
-    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fileDescriptor, st.st_mode & 07777);
+    pending->file.CopyPermissionsFrom(pending->targetPath);
     return true;
 }
 
 bool ZemFileSaver::SaveDataToFile(const void* data, int size) {
     if (size < 0 || (size > 0 && data == nullptr)) {
         // Bytes a file save was meant to hold are missing: the file must not replace its target.
-        failed = failed || (!toMemory && fileDescriptor >= 0);
+        failed = failed || (!toMemory && pending != nullptr);
         return false;
     }
     if (toMemory) {
@@ -238,8 +201,8 @@ bool ZemFileSaver::SaveDataToFile(const void* data, int size) {
         memorySize += size;
         return true;
     }
-    if (fileDescriptor < 0) return false;
-    if (!WriteAll(fileDescriptor, static_cast<const uint8_t*>(data), static_cast<size_t>(size))) {
+    if (pending == nullptr) return false;
+    if (!pending->file.WriteAll(data, static_cast<size_t>(size))) {
         failed = true;
         return false;
     }
@@ -247,15 +210,13 @@ bool ZemFileSaver::SaveDataToFile(const void* data, int size) {
 }
 
 bool ZemFileSaver::CloseSaveFile() {
-    if (fileDescriptor < 0) return false;
-    bool ok = !failed && fsync(fileDescriptor) == 0;
-    ok = (close(fileDescriptor) == 0) && ok;
-    fileDescriptor = -1;
-    if (ok) ok = rename(temporaryPath, targetPath) == 0;
+    if (pending == nullptr) return false;
+    bool ok = !failed && pending->file.Flush();
+    ok = pending->file.Close() && ok;
+    if (ok) ok = hostfs::MoveReplacing(pending->temporaryPath, pending->targetPath);
     if (ok) {
-        std::free(temporaryPath);
-        temporaryPath = nullptr;
-        SyncDirectoryOf(targetPath);
+        delete pending;
+        pending = nullptr;
     }
     AbandonFile();  // removes the temporary file when anything failed
     return ok;

@@ -2,8 +2,7 @@
 // its directory-listing channel and its tools.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,17 +10,12 @@
 
 // Which file a path named when it was opened: two paths name the same file when these match.
 struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    uint64_t device = 0;  // device or volume
+    uint64_t inode = 0;   // the file's number on it
     bool operator==(const FileIdentity& other) const {
         return device == other.device && inode == other.inode;
     }
 };
-
-// Opens a regular file (below 2 GiB) for reading without ever blocking: a FIFO, a device or a
-// directory is refused without being read. Returns the descriptor, or -1 with error in words.
-VANTOR_API int OpenRegularFile(const std::string& path, std::string& error, size_t& size,
-                               FileIdentity* identity = nullptr);
 
 // Reads a whole regular file (below 2 GiB). Never blocks: a FIFO, a device or a directory is
 // refused without being read. On failure error says why, in words, and bytes is empty.

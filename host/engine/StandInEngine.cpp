@@ -1,14 +1,10 @@
 // StandInEngine.cpp - Group table, events, channel creation and module loading of the stand-in.
 #include "StandInEngine.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
+#include "DynamicLibrary.h"
 #include "StandInBuiltInChannels.h"
 
 // ---- StandInChannelGroup ----
@@ -54,25 +50,22 @@ void StandInChannelGroup::AddChannel(Zem_Channel* channel) {
 StandInChannelManager::~StandInChannelManager() { UnloadModules(); }
 
 void StandInChannelManager::UnloadModules() {
-    for (auto& entry : modules) dlclose(entry.second.handle);
+    for (auto& entry : modules) hostlib::CloseLibrary(entry.second.handle);
     modules.clear();
 }
 
 const StandInChannelManager::Module* StandInChannelManager::LoadModule(const char* path) {
-    if (path == nullptr) return nullptr;
-    // dlopen would block on a FIFO and run whatever a device yields; only regular files load.
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    char canonical[PATH_MAX];
-    if (realpath(path, canonical) == nullptr) return nullptr;
+    std::string canonical;
+    if (path == nullptr || !hostlib::CanonicalRegularFile(path, canonical)) return nullptr;
     auto found = modules.find(canonical);
     if (found != modules.end()) return &found->second;
-    void* handle = dlopen(canonical, RTLD_NOW | RTLD_LOCAL);
+    void* handle = hostlib::OpenLibrary(canonical);
     if (handle == nullptr) return nullptr;
-    Module module{handle, reinterpret_cast<const ChannelType* (*)()>(dlsym(handle, "GetType")),
-                  reinterpret_cast<Zem_Channel* (*)()>(dlsym(handle, "InitDLL"))};
+    Module module{
+        handle, reinterpret_cast<const ChannelType* (*)()>(hostlib::FindSymbol(handle, "GetType")),
+        reinterpret_cast<Zem_Channel* (*)()>(hostlib::FindSymbol(handle, "InitDLL"))};
     if (module.getType == nullptr || module.initDll == nullptr) {
-        dlclose(handle);
+        hostlib::CloseLibrary(handle);
         return nullptr;
     }
     return &modules.emplace(canonical, module).first->second;

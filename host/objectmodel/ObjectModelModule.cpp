@@ -10,6 +10,6 @@ namespace {
 constexpr ObjectModelType kType = static_cast<ObjectModelType>(OBJECT_MODEL_TYPE);
 }
 
-extern "C" VANTOR_OBJECTS_API ChannelType* GetType() { return ObjectModelChannelType(kType); }
+extern "C" VANTOR_MODULE_EXPORT ChannelType* GetType() { return ObjectModelChannelType(kType); }
 
-extern "C" VANTOR_OBJECTS_API Zem_Channel* InitDLL() { return CreateObjectModelChannel(kType); }
+extern "C" VANTOR_MODULE_EXPORT Zem_Channel* InitDLL() { return CreateObjectModelChannel(kType); }

@@ -7,7 +7,13 @@
 #include "GuidText.h"
 #include "vantor/Vantor.h"
 
+#if !defined(_WIN32)
 #define VANTOR_OBJECTS_API __attribute__((visibility("default")))
+#elif defined(VANTOR_OBJECTS_BUILDING)
+#define VANTOR_OBJECTS_API __declspec(dllexport)
+#else
+#define VANTOR_OBJECTS_API __declspec(dllimport)
+#endif
 
 class Oru_InterfaceUnique;
 class StandInEngine;

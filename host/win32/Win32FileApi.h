@@ -1,10 +1,20 @@
 // Win32FileApi.h - The Windows file services and tick counter the module calls, by their Windows
-// names. On Windows this is the real API; elsewhere a small POSIX layer provides the same
-// functions with their documented results, and tests may replace any of them.
+// names. On Windows this is the real API; elsewhere a small POSIX layer (Win32FilePosix.cpp)
+// provides the same functions with the results Windows gives. Tests may replace any of them
+// through one call table on both (on Windows, in test programs built with Win32CallsWindows.cpp).
 #pragma once
 
 #if defined(_WIN32)
+// Only the system's core services, and no min/max or COM macros over the callers' own names.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+
+#define WIN32LAYER_API
 #else
 
 #include <cstdint>
@@ -40,6 +50,8 @@ struct FILETIME {
 #define GENERIC_WRITE 0x40000000u
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
+#define DELETE 0x00010000u
 #define CREATE_NEW 1u
 #define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
@@ -47,6 +59,7 @@ struct FILETIME {
 #define TRUNCATE_EXISTING 5u
 #define FILE_ATTRIBUTE_READONLY 0x00000001u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_DEVICE 0x00000040u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
@@ -62,6 +75,7 @@ struct FILETIME {
 #define ERROR_PATH_NOT_FOUND 3u
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u
+#define ERROR_SHARING_VIOLATION 32u
 #define ERROR_INVALID_PARAMETER 87u
 #define ERROR_NEGATIVE_SEEK 131u
 #define ERROR_ALREADY_EXISTS 183u
@@ -87,8 +101,11 @@ WIN32LAYER_API DWORD GetLastError();
 WIN32LAYER_API void SetLastError(DWORD errorCode);
 }
 
+#endif
+
 // The replaceable call table behind the functions above. Tests swap an entry to inject a fault
-// or a clock and restore it afterwards (Win32Layer_Restore puts every default back).
+// or a clock and restore it afterwards (Win32Layer_Restore puts every default back). The
+// defaults are the POSIX layer's functions, or on Windows the system's own.
 struct Win32LayerCalls {
     DWORD (*getFileAttributes)(LPCSTR);
     HANDLE (*createFile)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
@@ -106,5 +123,3 @@ WIN32LAYER_API Win32LayerCalls* Win32Layer_Calls();
 WIN32LAYER_API const Win32LayerCalls* Win32Layer_Defaults();
 WIN32LAYER_API void Win32Layer_Restore();
 }
-
-#endif

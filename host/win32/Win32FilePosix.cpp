@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
 
 #include "Win32FileApi.h"
 
@@ -17,14 +19,72 @@ namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;
 
 // A handle is a heap cell holding the descriptor, so no descriptor value is mistaken for
-// INVALID_HANDLE_VALUE.
+// INVALID_HANDLE_VALUE. Open handles form a list, so that a new open can be checked against the
+// share modes of the others open on the same file, as Windows checks them.
 struct FileHandle {
     int fd;
+    dev_t device;
+    ino_t inode;
+    DWORD access;  // GENERIC_READ, GENERIC_WRITE and DELETE as asked for
+    DWORD share;   // FILE_SHARE_READ, FILE_SHARE_WRITE and FILE_SHARE_DELETE as granted
+    FileHandle* next;
 };
+
+std::mutex openHandlesLock;
+FileHandle* openHandles = nullptr;
 
 int DescriptorOf(HANDLE h) {
     if (h == nullptr || h == INVALID_HANDLE_VALUE) return -1;
     return static_cast<FileHandle*>(h)->fd;
+}
+
+// Whether an open with access and share may join one that is open already. Only reading,
+// writing and deleting take part: handles with none of them never conflict.
+bool SharesWith(const FileHandle& open, DWORD access, DWORD share) {
+    constexpr DWORD kData = GENERIC_READ | GENERIC_WRITE | DELETE;
+    if ((open.access & kData) == 0 || (access & kData) == 0) return true;
+    const auto allowed = [](DWORD wanted, DWORD granted) {
+        return ((wanted & GENERIC_READ) == 0 || (granted & FILE_SHARE_READ) != 0) &&
+               ((wanted & GENERIC_WRITE) == 0 || (granted & FILE_SHARE_WRITE) != 0) &&
+               ((wanted & DELETE) == 0 || (granted & FILE_SHARE_DELETE) != 0);
+    };
+    return allowed(access, open.share) && allowed(open.access, share);
+}
+
+// Enters handle into the list of open handles unless an open one refuses to share with it.
+bool RegisterOpen(FileHandle* handle) {
+    std::lock_guard<std::mutex> guard(openHandlesLock);
+    for (const FileHandle* open = openHandles; open != nullptr; open = open->next) {
+        if (open->device == handle->device && open->inode == handle->inode &&
+            !SharesWith(*open, handle->access, handle->share)) {
+            return false;
+        }
+    }
+    handle->next = openHandles;
+    openHandles = handle;
+    return true;
+}
+
+void UnregisterOpen(FileHandle* handle) {
+    std::lock_guard<std::mutex> guard(openHandlesLock);
+    for (FileHandle** link = &openHandles; *link != nullptr; link = &(*link)->next) {
+        if (*link == handle) {
+            *link = handle->next;
+            return;
+        }
+    }
+}
+
+// Windows tells a missing file (ERROR_FILE_NOT_FOUND) from a missing directory on its way
+// (ERROR_PATH_NOT_FOUND); POSIX reports both as ENOENT.
+DWORD MissingNameError(const char* path) {
+    const std::string text = path;
+    const size_t slash = text.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return ERROR_FILE_NOT_FOUND;
+    struct stat st;
+    const std::string parent = text.substr(0, slash);
+    return (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ERROR_FILE_NOT_FOUND
+                                                                   : ERROR_PATH_NOT_FOUND;
 }
 
 DWORD ErrorFromErrno(int e) {
@@ -46,22 +106,33 @@ DWORD ErrorFromErrno(int e) {
     }
 }
 
+// A regular file is an archive file (as every file Windows creates), read-only when nobody may
+// write it. FIFOs, sockets and devices are refused as Windows programs see them under Wine.
 DWORD DefaultGetFileAttributes(LPCSTR fileName) {
     struct stat st;
-    if (fileName == nullptr || stat(fileName, &st) != 0) {
-        lastError = fileName ? ErrorFromErrno(errno) : ERROR_INVALID_PARAMETER;
+    if (fileName == nullptr) {
+        lastError = ERROR_INVALID_PARAMETER;
         return INVALID_FILE_ATTRIBUTES;
     }
+    if (stat(fileName, &st) != 0) {
+        lastError = errno == ENOENT ? MissingNameError(fileName) : ErrorFromErrno(errno);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    lastError = ERROR_SUCCESS;
     if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-    // FIFOs, sockets and devices: Windows marks such names as devices.
-    if (!S_ISREG(st.st_mode)) return FILE_ATTRIBUTE_DEVICE;
-    if (access(fileName, W_OK) != 0) return FILE_ATTRIBUTE_READONLY;
-    return FILE_ATTRIBUTE_NORMAL;
+    if (!S_ISREG(st.st_mode)) {
+        lastError = ERROR_INVALID_PARAMETER;
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const bool writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return FILE_ATTRIBUTE_ARCHIVE | (writable ? 0 : FILE_ATTRIBUTE_READONLY);
 }
 
 // Only regular files are opened. Directories fail as on Windows; FIFOs, sockets and devices fail
 // too, since opening a FIFO for reading would block the caller. The open itself never blocks.
-HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
+// Share modes hold between the handles of this process, as Windows enforces them: an open that
+// an open handle does not share with fails with ERROR_SHARING_VIOLATION (and truncates nothing).
+HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                          LPSECURITY_ATTRIBUTES /*security*/, DWORD creationDisposition,
                          DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
     if (fileName == nullptr) {
@@ -72,12 +143,14 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode
     const bool wantRead = (desiredAccess & GENERIC_READ) != 0;
     const bool wantWrite = (desiredAccess & GENERIC_WRITE) != 0;
     flags |= wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+    bool truncate = false;
     switch (creationDisposition) {
         case CREATE_NEW:
             flags |= O_CREAT | O_EXCL;
             break;
         case CREATE_ALWAYS:
-            flags |= O_CREAT | O_TRUNC;
+            flags |= O_CREAT;
+            truncate = true;
             break;
         case OPEN_EXISTING:
             break;
@@ -85,7 +158,7 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode
             flags |= O_CREAT;
             break;
         case TRUNCATE_EXISTING:
-            flags |= O_TRUNC;
+            truncate = true;
             break;
         default:
             lastError = ERROR_INVALID_PARAMETER;
@@ -98,7 +171,7 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode
     }
     const int fd = open(fileName, flags, 0666);
     if (fd < 0) {
-        lastError = ErrorFromErrno(errno);
+        lastError = errno == ENOENT ? MissingNameError(fileName) : ErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;
     }
     // The name may have been replaced between the two looks; check what was opened.
@@ -108,10 +181,24 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode
         return INVALID_HANDLE_VALUE;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FileHandle* handle = new (std::nothrow) FileHandle{fd};
+    FileHandle* handle =
+        new (std::nothrow) FileHandle{fd, st.st_dev, st.st_ino, desiredAccess, shareMode, nullptr};
     if (handle == nullptr) {
         close(fd);
         lastError = ERROR_INVALID_PARAMETER;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!RegisterOpen(handle)) {
+        close(fd);
+        delete handle;
+        lastError = ERROR_SHARING_VIOLATION;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (truncate && ftruncate(fd, 0) != 0) {
+        lastError = ErrorFromErrno(errno);
+        UnregisterOpen(handle);
+        close(fd);
+        delete handle;
         return INVALID_HANDLE_VALUE;
     }
     lastError = ERROR_SUCCESS;
@@ -200,12 +287,15 @@ BOOL DefaultReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead,
     return TRUE;
 }
 
+// INVALID_HANDLE_VALUE is also Windows' handle of the current process, which closes as a no-op.
 BOOL DefaultCloseHandle(HANDLE object) {
+    if (object == INVALID_HANDLE_VALUE) return TRUE;
     const int fd = DescriptorOf(object);
     if (fd < 0) {
         lastError = ERROR_INVALID_HANDLE;
         return FALSE;
     }
+    UnregisterOpen(static_cast<FileHandle*>(object));
     close(fd);
     delete static_cast<FileHandle*>(object);
     return TRUE;
@@ -248,9 +338,13 @@ BOOL DefaultGetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAcces
     return TRUE;
 }
 
+// An existing name, file or directory, gives ERROR_ALREADY_EXISTS; a missing parent gives
+// ERROR_PATH_NOT_FOUND, as on Windows.
 BOOL DefaultCreateDirectory(LPCSTR pathName, LPSECURITY_ATTRIBUTES /*security*/) {
     if (pathName == nullptr || mkdir(pathName, 0777) != 0) {
-        lastError = pathName ? ErrorFromErrno(errno) : ERROR_INVALID_PARAMETER;
+        lastError = pathName == nullptr ? ERROR_INVALID_PARAMETER
+                    : errno == ENOENT   ? ERROR_PATH_NOT_FOUND
+                                        : ErrorFromErrno(errno);
         return FALSE;
     }
     lastError = ERROR_SUCCESS;

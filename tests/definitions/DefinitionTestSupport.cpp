@@ -2,10 +2,6 @@
 // definition channel, scripted engine, chosen file times and the real host fixture.
 #include "DefinitionTestSupport.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -17,6 +13,7 @@
 #include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "TestGuids.h"
+#include "TestPlatform.h"
 #include "definitions/DefinitionTrailer.h"
 #include "definitions/GroupFileEntry.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -29,13 +26,7 @@ std::string GroupHeader(uint32_t group) {
     return "VantorGroup 1\nGuid " + FormatGuidText(TestGuid(group)) + "\n";
 }
 
-TempTree::TempTree() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "iu_definitions_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) != nullptr) root = buffer.data();
-}
+TempTree::TempTree() : root(testplatform::MakeTemporaryDirectory("iu_definitions_")) {}
 
 TempTree::~TempTree() {
     if (root.empty()) return;
@@ -74,8 +65,8 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 // ---- TestDirectoryLister ----
@@ -117,25 +108,23 @@ bool TestDirectoryLister::ReadDirectory(const char* searchPattern) {
     }
     const std::string directory = pattern.substr(0, pattern.size() - suffix.size());
     leadingNull = script.nullDirectoryName;
-    DIR* listing = opendir(directory.c_str());
-    if (listing != nullptr) {
-        while (const dirent* item = readdir(listing)) {
-            const std::string name = item->d_name;
-            struct stat st;
-            const std::string full = directory + kPathSeparatorText + name;
-            if (lstat(full.c_str(), &st) != 0) continue;
-            if (S_ISDIR(st.st_mode)) {
-                directories.push_back(name);
-            } else if (EndsWithExtension(name, extension)) {
-                files.push_back(name);
-            }
+    std::error_code error;
+    std::filesystem::directory_iterator listing(directory, error);
+    const bool opened = !error;
+    // Every listing of a directory holds "." and "..", as the system's own listings do.
+    if (opened) directories = {".", ".."};
+    for (; listing != std::filesystem::directory_iterator(); listing.increment(error)) {
+        const std::string name = listing->path().filename().string();
+        if (std::filesystem::is_directory(listing->symlink_status(error))) {
+            directories.push_back(name);
+        } else if (EndsWithExtension(name, extension)) {
+            files.push_back(name);
         }
-        closedir(listing);
     }
     std::sort(files.begin(), files.end());
     std::sort(directories.begin(), directories.end());
     files.insert(files.end(), script.extraFileNames.begin(), script.extraFileNames.end());
-    return listing != nullptr;
+    return opened;
 }
 
 const char* TestDirectoryLister::GetListedFileName(int index) {
@@ -306,9 +295,11 @@ void RealHostFixture::SetUp() {
     DefinitionsFixture::SetUp();
     const char* built = std::getenv("IU_APP_DIR");
     ASSERT_NE(built, nullptr) << "IU_APP_DIR names the built application directory";
-    // The temporary application directory takes the built channel modules.
-    ASSERT_EQ(symlink(JoinPath(built, "channels").c_str(), tree.Path({"app", "channels"}).c_str()),
-              0);
+    // The temporary application directory takes copies of the built channel modules.
+    std::error_code copied;
+    std::filesystem::copy(JoinPath(built, "channels"), tree.Path({"app", "channels"}),
+                          std::filesystem::copy_options::recursive, copied);
+    ASSERT_FALSE(copied) << copied.message();
     engine->channelManager = &engine->manager;
     engine->realLoading = true;
     registry = new Oru_InterfaceUnique();

@@ -56,7 +56,7 @@ struct ListerScript {
     int alive = 0;                            // listers not yet deleted
 };
 
-// Lists one directory with opendir/readdir, names sorted so a walk's order is known: the files
+// Lists one directory with the system's listing, names sorted so a walk's order is known: the files
 // (anything but a directory) whose extension matches the filter without regard to case, and
 // every subdirectory, "." and ".." included, not following symbolic links.
 class TestDirectoryLister : public Zem_DirectoryList {

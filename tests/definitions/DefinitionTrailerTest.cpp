@@ -1,10 +1,6 @@
 // DefinitionTrailerTest.cpp - Which file endings count as a definition trailer, on real files,
 // and that nothing but a regular file is ever opened to look.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +10,7 @@
 #include "DefinitionTestSupport.h"
 #include "DefinitionTrailer.h"
 #include "TestGuids.h"
+#include "TestPlatform.h"
 #include "definitions/DefinitionTrailer.h"
 #include "definitions/InterfaceGroupScan.h"
 
@@ -82,20 +79,17 @@ HANDLE RecordingOpen(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUT
 }
 
 TEST_F(DefinitionTrailer, NamesThatAreNoRegularFileGiveZeroAndAreNeverOpened) {
+    IU_SKIP_ON_WINDOWS("FIFOs, sockets and symbolic links");
     const std::string directory = tree.MakeDirectory({"folder.CGR"});
     const std::string fifo = tree.Path({"pipe.CGR"});
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(testplatform::MakeFifo(fifo));
     const std::string socketPath = tree.Path({"s.CGR"});
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int sock = testplatform::BindSocket(socketPath);
+    ASSERT_GE(sock, 0);
     const std::string dangling = tree.Path({"dangling.CGR"});
-    ASSERT_EQ(symlink(tree.Path({"nowhere.CGR"}).c_str(), dangling.c_str()), 0);
+    ASSERT_TRUE(testplatform::MakeSymbolicLink(tree.Path({"nowhere.CGR"}), dangling));
     const std::string loop = tree.Path({"loop.CGR"});
-    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    ASSERT_TRUE(testplatform::MakeSymbolicLink(loop, loop));
 
     std::vector<std::string> opened;
     openedNames = &opened;
@@ -107,7 +101,7 @@ TEST_F(DefinitionTrailer, NamesThatAreNoRegularFileGiveZeroAndAreNeverOpened) {
     }
     EXPECT_TRUE(opened.empty());
     openedNames = nullptr;
-    close(sock);
+    testplatform::CloseSocket(sock);
 }
 
 TEST_F(DefinitionTrailer, AFileThatShrinksAfterItsSizeWasTakenGivesZero) {
@@ -119,10 +113,11 @@ TEST_F(DefinitionTrailer, AFileThatShrinksAfterItsSizeWasTakenGivesZero) {
 }
 
 TEST_F(DefinitionTrailer, ASymbolicLinkToADefinitionFileIsReadThroughTheLink) {
+    IU_SKIP_ON_WINDOWS("symbolic links");
     const GUID g = TestGuid(9);
     const std::string target = tree.Write({"real.CGR"}, DefinitionFileBytes(g));
     const std::string link = tree.Path({"link.CGR"});
-    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(testplatform::MakeSymbolicLink(target, link));
     EXPECT_TRUE(GuidEquals(Read(link), g));
 }
 

@@ -1,13 +1,13 @@
 // InterfaceGroupScanTest.cpp - The definition group scan on real temporary trees: which files are
 // listed, in what order, which file of a group stays, how roots are derived, and loading.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "DefinitionTestSupport.h"
 #include "TestGuids.h"
+#include "TestPlatform.h"
 #include "definitions/GroupFileEntry.h"
 #include "definitions/InterfaceGroupScan.h"
 
@@ -106,9 +106,12 @@ TEST_F(GroupScan, AFileWhoseCreationTimeCannotBeReadIsLeftOut) {
 
 TEST_F(GroupScan, AddEntryTakesOnlyFilesItCanOpenAndLeavesTheRestToTheCaller) {
     const std::string file = Definition({"a.CGR"}, 1);
-    const std::string fifo = Project({"pipe.CGR"});
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {Project({"missing.CGR"}), Project({}), fifo}) {
+    std::vector<std::string> unopenable = {Project({"missing.CGR"}), Project({})};
+    if (testplatform::kHasFifos) {
+        unopenable.push_back(Project({"pipe.CGR"}));
+        ASSERT_TRUE(testplatform::MakeFifo(unopenable.back()));
+    }
+    for (const std::string& path : unopenable) {
         SCOPED_TRACE(path);
         GroupFileEntry entry{};
         CopyPathText(entry.path, path.c_str());
@@ -153,6 +156,36 @@ TEST_F(GroupScan, RescanCutsItsPathBackToADirectoryAndScansOnlyRootsOfFiveCharac
         EXPECT_EQ(manager.modulePaths.size(), c.scanned ? 1u : 0u) << "a lister per scanned root";
         EXPECT_EQ(Listed(), c.root == Project({}) ? Paths{a} : Paths{});
     }
+}
+
+TEST_F(GroupScan, ADriveLetterPathGivesARootOfTwoCharactersAndIsRefused) {
+    IU_SKIP_UNLESS_WINDOWS("drive letters");
+    Definition({"a.CGR"}, 1);
+    ASSERT_TRUE(ScanProject());
+    manager.modulePaths.clear();
+    EXPECT_FALSE(scan.Rescan("C:\\x"));
+    EXPECT_STREQ(scan.GetRootDirectory(), "C:");
+    EXPECT_EQ(scan.entries.GetItemCount(), 0);
+    EXPECT_TRUE(manager.modulePaths.empty()) << "nothing is scanned";
+    // The drive of the tree itself: a root of three characters, refused the same way.
+    const std::string drive = tree.Root().substr(0, 3);
+    EXPECT_FALSE(scan.Rescan((drive + "Project.CGR").c_str()));
+    EXPECT_EQ(scan.GetRootDirectory(), tree.Root().substr(0, 2));
+}
+
+// A file that another program holds open without sharing cannot be opened by the scan (which
+// itself opens without sharing) and is left out; once it is closed, the next scan lists it.
+TEST_F(GroupScan, AFileOpenElsewhereWithoutSharingIsNotListed) {
+    const std::string held = Definition({"held.CGR"}, 1);
+    const std::string free = Definition({"sub", "free.CGR"}, 2);
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(ScanProject());
+    EXPECT_EQ(Listed(), Paths{free});
+    CloseHandle(holder);
+    ASSERT_TRUE(ScanProject());
+    EXPECT_EQ(Listed(), (Paths{held, free}));
 }
 
 TEST_F(GroupScan, RescanOfNullEmptiesTheListAndKeepsTheRoot) {
@@ -209,7 +242,9 @@ TEST_F(GroupScan, WithoutADirectoryListerNothingIsScanned) {
 TEST_F(GroupScan, NamesThatCannotBeReadAreSkippedAndTheRestOfTheTreeIsScanned) {
     const std::string a = Definition({"a.CGR"}, 1);
     const std::string b = Definition({"sub", "b.CGR"}, 2);
-    ASSERT_EQ(mkfifo(Project({"pipe.CGR"}).c_str(), 0600), 0);
+    if (testplatform::kHasFifos) {
+        ASSERT_TRUE(testplatform::MakeFifo(Project({"pipe.CGR"})));
+    }
     tree.MakeDirectory({"proj", "folder.CGR"});
     // Listed as files although they are none (or gone by now), and a null subdirectory name.
     manager.script.extraFileNames = {"folder.CGR", "vanished.CGR", ""};

@@ -1,16 +1,14 @@
 // InterfaceManagementTest.cpp - Project tracking, loading by group GUID from the project or the
 // host's Include tree, and copying host definitions into the project, on real temporary trees.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DefinitionTestSupport.h"
 #include "TestGuids.h"
+#include "TestPlatform.h"
 #include "definitions/InterfaceManagement.h"
 
 namespace {
@@ -240,14 +238,11 @@ TEST_F(FailedCopy, AFileInThePlaceOfTheIncludeDirectoryStopsTheCopyAndTheLoad) {
 }
 
 TEST_F(FailedCopy, AWriteThatFailsLeavesNoPartialFileAndLoadsNothing) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit limited = old;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    IU_SKIP_ON_WINDOWS("no limit on the size of the files a process writes (RLIMIT_FSIZE)");
+    uint64_t old = 0;
+    ASSERT_TRUE(testplatform::SetFileSizeLimit(4096, old));
     Request();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    ASSERT_TRUE(testplatform::SetFileSizeLimit(old, old));
     EXPECT_TRUE(engine->loads.empty());
     EXPECT_EQ(ProjectIncludeNames(), Paths{"Shapes.iGR"}) << "only the small companion went in";
 }

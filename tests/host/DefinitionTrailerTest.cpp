@@ -1,7 +1,6 @@
 // DefinitionTrailerTest.cpp - GUID texts, the trailer acceptance rule, and stamping files with a
 // trailer as the group loader and vantor-defs do.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -131,7 +130,7 @@ TEST_F(TrailerFiles, UnreadablePathsAreErrorsNotFilesWithoutTrailer) {
 TEST_F(TrailerFiles, StampingAppendsATrailerThenReplacesItKeepingTextAndPermissions) {
     const std::string text = "VantorGroup 1\nGuid {00000001-0008-000F-0102-030405060708}\n";
     const std::string path = tree.Write("Shapes.CGR", text);
-    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const bool modes = testplatform::SetFileMode(path, 0640);  // POSIX only
     std::string error;
     bool replaced = true;
     ASSERT_TRUE(StampDefinitionFile(path, TestGuid(1), error, &replaced)) << error;
@@ -141,9 +140,11 @@ TEST_F(TrailerFiles, StampingAppendsATrailerThenReplacesItKeepingTextAndPermissi
     ASSERT_TRUE(StampDefinitionFile(path, TestGuid(2), error, &replaced)) << error;
     EXPECT_TRUE(replaced);
     EXPECT_EQ(ReadAll(path), text + MakeDefinitionTrailer(TestGuid(2)));
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    unsigned mode = 0;
+    if (modes) {
+        ASSERT_TRUE(testplatform::GetFileMode(path, mode));
+        EXPECT_EQ(mode, 0640u);
+    }
 
     DirectoryListing listing;
     ASSERT_TRUE(ListDirectory(tree.Root(), nullptr, listing, error));

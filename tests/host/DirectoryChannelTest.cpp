@@ -2,10 +2,6 @@
 // with mixed-case extensions, links (to files, to directories, dangling, looping), a FIFO and a
 // socket: what it lists, in what order, and that a walk over it ends.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -19,7 +15,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class DirectoryChannel : public EngineFixture {
+// A tree of plain files and directories, which every platform has.
+class PlainTree : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
@@ -28,26 +25,6 @@ protected:
             tree.Write(name, "x");
         }
         tree.MakeDirectory("folder.CGR");
-        ASSERT_EQ(symlink("a.cgr", tree.Path("link-to-file.CGR").c_str()), 0);
-        ASSERT_EQ(symlink("missing.cgr", tree.Path("dangling.cgr").c_str()), 0);
-        ASSERT_EQ(symlink("sub", tree.Path("dirlink").c_str()), 0);
-        ASSERT_EQ(symlink("..", tree.Path("sub/loop").c_str()), 0);
-        ASSERT_EQ(mkfifo(tree.Path("pipe.cgr").c_str(), 0600), 0);
-        MakeSocket(tree.Path("sock.cgr"));
-    }
-    void TearDown() override {
-        if (socketFd >= 0) close(socketFd);
-        EngineFixture::TearDown();
-    }
-
-    void MakeSocket(const std::string& path) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof address.sun_path);
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_GE(socketFd, 0);
-        ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     }
 
     std::unique_ptr<Zem_DirectoryList> NewLister() {
@@ -77,16 +54,65 @@ protected:
     void Walk(const std::string& directory, const std::string& prefix, Names& found) {
         auto lister = NewLister();
         lister->SetExtensionFilter("CGR");
-        ASSERT_TRUE(lister->ReadDirectory((directory + "/*.*").c_str()));
+        ASSERT_TRUE(lister->ReadDirectory(Pattern(directory).c_str()));
         for (const std::string& name : Files(*lister)) found.push_back(prefix + name);
         for (const std::string& name : Directories(*lister)) {
-            Walk(directory + "/" + name, prefix + name + "/", found);
+            Walk(directory + kPathSeparatorText + name, prefix + name + "/", found);
         }
     }
 
+    // The search pattern the definition scan hands the channel.
+    static std::string Pattern(const std::string& directory) {
+        return directory + kPathSeparatorText + "*.*";
+    }
+
     TempTree tree;
+};
+
+// The plain tree with links to a file, to a directory, a dangling one and a loop, a FIFO and a
+// socket added.
+class DirectoryChannel : public PlainTree {
+protected:
+    void SetUp() override {
+        IU_SKIP_ON_WINDOWS("symbolic links, FIFOs and sockets");
+        PlainTree::SetUp();
+        ASSERT_TRUE(testplatform::MakeSymbolicLink("a.cgr", tree.Path("link-to-file.CGR")));
+        ASSERT_TRUE(testplatform::MakeSymbolicLink("missing.cgr", tree.Path("dangling.cgr")));
+        ASSERT_TRUE(testplatform::MakeSymbolicLink("sub", tree.Path("dirlink")));
+        ASSERT_TRUE(testplatform::MakeSymbolicLink("..", tree.Path("sub/loop")));
+        ASSERT_TRUE(testplatform::MakeFifo(tree.Path("pipe.cgr")));
+        socketFd = testplatform::BindSocket(tree.Path("sock.cgr"));
+        ASSERT_GE(socketFd, 0);
+    }
+    void TearDown() override {
+        testplatform::CloseSocket(socketFd);
+        PlainTree::TearDown();
+    }
+
     int socketFd = -1;
 };
+
+TEST_F(PlainTree, FilesByExtensionInAnyCaseThenSubdirectoriesUnfilteredAndAWalkOverThem) {
+    auto lister = NewLister();
+    lister->SetExtensionFilter("CGR");
+    ASSERT_TRUE(lister->ReadDirectory(Pattern(tree.Root()).c_str()));
+    EXPECT_EQ(Files(*lister), (Names{"B.CGR", "a.cgr", "c.Cgr"}));
+    EXPECT_EQ(Directories(*lister), (Names{"folder.CGR", "sub"}));
+    lister->SetExtensionFilter("");
+    ASSERT_TRUE(lister->ReadDirectory(Pattern(tree.Root()).c_str()));
+    EXPECT_EQ(Files(*lister), (Names{"B.CGR", "a.cgr", "c.Cgr", "d.txt", "noext"}));
+
+    Names found;
+    Walk(tree.Root(), "", found);
+    EXPECT_EQ(found, (Names{"B.CGR", "a.cgr", "c.Cgr", "sub/inner.cgr"}));
+
+    for (const std::string& pattern :
+         {tree.Root() + kPathSeparatorText + "*.cgr", tree.Root(), Pattern(tree.Path("missing")),
+          Pattern(tree.Path("a.cgr"))}) {
+        EXPECT_FALSE(lister->ReadDirectory(pattern.c_str())) << pattern;
+        EXPECT_EQ(lister->GetListedFileCount(), 0) << "a refused read leaves no old listing";
+    }
+}
 
 TEST_F(DirectoryChannel, ListsFilesByExtensionInAnyCaseAndOnlyRealDirectories) {
     auto lister = NewLister();

@@ -1,15 +1,14 @@
 // EngineTest.cpp - The stand-in engine's own channel types, its channel modules and the registry
 // channel it creates from the InterfaceUnique module file, and the order in which it ends them.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "DynamicLibrary.h"
 #include "EngineFixture.h"
 #include "HostTestSupport.h"
 #include "TestGuids.h"
@@ -94,18 +93,19 @@ TEST_F(Engine, TheDefinitionChannelGivesItsGroupsGuidAndZeroWithoutAGroup) {
 }
 
 TEST_F(Engine, ApplicationPathAndProjectFollowWhatTheHostSets) {
-    engine->SetApplicationPath("/apps/shapes///");
-    EXPECT_STREQ(engine->GetApplicationPath(), "/apps/shapes");
+    engine->SetApplicationPath(Native("/apps/shapes///").c_str());
+    EXPECT_EQ(engine->GetApplicationPath(), Native("/apps/shapes"));
     EXPECT_EQ(engine->channelManager->GetProjectGroupIndex(), -1);
     engine->manager.SetProjectGroupIndex(3);
     EXPECT_EQ(engine->channelManager->GetProjectGroupIndex(), 3);
 }
 
 TEST_F(Engine, OnlyChannelModulesLoadAndEachFileLoadsOnce) {
+    IU_SKIP_ON_WINDOWS("symbolic links and FIFOs");
     const std::string directory = BuiltModule("Directory");
-    ASSERT_EQ(symlink(directory.c_str(), tree.Path("Other.so").c_str()), 0);
+    ASSERT_TRUE(testplatform::MakeSymbolicLink(directory, tree.Path("Other.so")));
     const std::string fifo = tree.Path("pipe.so");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(testplatform::MakeFifo(fifo));
     const std::string notModules[] = {
         tree.Path("missing.so"), tree.Write("text.so", "not a library"), fifo, tree.Root(),
         VANTOR_LIBRARY  // a real library, but without GetType and InitDLL
@@ -129,18 +129,41 @@ TEST_F(Engine, OnlyChannelModulesLoadAndEachFileLoadsOnce) {
     delete b;
 }
 
+// The same without links and FIFOs, on every platform: another spelling of the path, files that
+// are no library, a directory, and a library that is no channel module.
+TEST_F(Engine, OnlyChannelModulesLoadAndAFileLoadsOnceHoweverItsPathIsSpelt) {
+    const std::string directory = BuiltModule("Directory");
+    const std::string otherSpelling = AppDir() + "/channels/./Directory" + kDynamicLibraryExtension;
+    const std::string notModules[] = {tree.Path(std::string("missing") + kDynamicLibraryExtension),
+                                      tree.Write("text.dll", "not a library"), tree.Root(),
+                                      VANTOR_LIBRARY};
+    for (const std::string& path : notModules) {
+        EXPECT_EQ(engine->channelManager->CreateChannelFromModule(path.c_str()), nullptr) << path;
+    }
+    const StandInChannelManager::Module* once = engine->manager.LoadModule(directory.c_str());
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(engine->manager.LoadModule(otherSpelling.c_str()), once);
+    Zem_Channel* channel = engine->channelManager->CreateChannelFromModule(otherSpelling.c_str());
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(GuidEquals(channel->GetChannelType().channelTypeGuid, kDirectoryListChannelType));
+    delete channel;
+}
+
 TEST_F(Engine, ChannelModulesOfTheApplicationRegisterTheirTypesByName) {
     const std::string app = tree.MakeDirectory("app");
-    const std::string channels = tree.MakeDirectory("app/channels");
-    ASSERT_EQ(symlink(BuiltModule("Directory").c_str(), (channels + "/Directory.so").c_str()), 0);
-    tree.Write("app/channels/Broken.so", "not a library");
+    tree.MakeDirectory("app/channels");
+    const std::string broken = std::string("Broken") + kDynamicLibraryExtension;
+    std::filesystem::copy_file(
+        BuiltModule("Directory"),
+        tree.Path(std::string("app/channels/Directory") + kDynamicLibraryExtension));
+    tree.Write("app/channels/" + broken, "not a library");
     tree.Write("app/channels/readme.txt", "not a module either, and not looked at");
     engine->SetApplicationPath(app.c_str());
 
     EXPECT_EQ(engine->LoadChannelModules(), 1);
     const auto lines = Lines(engine->messageSinkC);
     ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-    EXPECT_NE(lines[0].find("Broken.so"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(broken), std::string::npos) << lines[0];
 
     GUID type{};
     ASSERT_TRUE(engine->FindChannelTypeByName("Directory", type));
@@ -201,9 +224,7 @@ TEST_F(Engine, EndingTheEngineDeletesGroupsThenTheRegistryThenUnloadsTheModules)
     delete engine;
     engine = nullptr;
     EXPECT_TRUE(sawRegistry) << "the registry must outlive the groups";
-    void* stillLoaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_EQ(stillLoaded, nullptr) << "the module must be unloaded at the end";
-    if (stillLoaded != nullptr) dlclose(stillLoaded);
+    EXPECT_FALSE(hostlib::IsLibraryLoaded(module)) << "the module must be unloaded at the end";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // FileTransferTest.cpp - ZemFileLoader, ZemFileSaver and Zem_String: byte-exact transfer, and
 // file saves that replace their target whole or leave it untouched.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -133,24 +132,26 @@ TEST_F(FileTransfer, ASaveThatLostBytesOrCannotBeRenamedIsNotCommitted) {
 }
 
 TEST_F(FileTransfer, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirPermissions) {
-    const mode_t previous = umask(077);
+    IU_SKIP_ON_WINDOWS("permission bits and the umask");
+    const unsigned previous = testplatform::SetUmask(077);
     const std::string fresh = tree.Path("fresh.CGR");
     const std::string existing = tree.Write("existing.CGR", "old");
-    ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
+    ASSERT_TRUE(testplatform::SetFileMode(existing, 0640));
     for (const std::string& path : {fresh, existing}) {
         ZemFileSaver saver;
         ASSERT_TRUE(saver.OpenSaveFile(path.c_str(), false));
         ASSERT_TRUE(saver.CloseSaveFile());
     }
-    umask(previous);
-    struct stat st;
-    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(stat(existing.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    testplatform::SetUmask(previous);
+    unsigned mode = 0;
+    ASSERT_TRUE(testplatform::GetFileMode(fresh, mode));
+    EXPECT_EQ(mode, 0600u);
+    ASSERT_TRUE(testplatform::GetFileMode(existing, mode));
+    EXPECT_EQ(mode, 0640u);
 }
 
 TEST_F(FileTransfer, ATargetWithTheLongestNameStillSaves) {
+    IU_SKIP_ON_WINDOWS("its ANSI file functions take paths of at most 259 characters");
     const std::string name = std::string(251, 'n') + ".CGR";  // 255 characters
     ZemFileSaver saver;
     ASSERT_TRUE(saver.OpenSaveFile(tree.Path(name).c_str(), false));
@@ -181,7 +182,7 @@ TEST(ZemString, MakeFullNameKeepsTheNameWithItsExtension) {
     Zem_String helper;
     for (const auto& c : cases) {
         char buffer[64];
-        std::strcpy(buffer, c.path);
+        std::strcpy(buffer, Native(c.path).c_str());
         EXPECT_EQ(helper.MakeFULLName(buffer), buffer);
         EXPECT_STREQ(buffer, c.name) << c.path;
     }

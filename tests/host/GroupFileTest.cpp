@@ -2,7 +2,6 @@
 // engine: channels in order with names and settings, definition trailers, malformed files that
 // leave nothing behind, and groups that load further groups (or themselves) while they load.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 

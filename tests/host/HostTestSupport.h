@@ -2,41 +2,44 @@
 // host and its tools.
 #pragma once
 
-#include <ftw.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "GuidText.h"
 #include "HostFiles.h"
 #include "TestGuids.h"
+#include "TestPlatform.h"
+#include "vantor/Platform.h"
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything in it at the end.
+// path with each '/' turned into the platform's separator.
+inline std::string Native(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = kPathSeparator;
+    }
+    return path;
+}
+
+// A fresh directory in the system's temporary directory, removed with everything in it at the
+// end. Paths are in the platform's own form ('/' in a relative name becomes its separator).
 class TempTree {
 public:
-    TempTree() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/iu_host_XXXXXX";
-        if (mkdtemp(&pattern[0]) != nullptr) root = pattern;
-    }
+    TempTree() : root(testplatform::MakeTemporaryDirectory("iu_host_")) {}
     ~TempTree() {
         if (root.empty()) return;
-        nftw(
-            root.c_str(),
-            [](const char* path, const struct stat*, int, FTW*) { return std::remove(path); }, 16,
-            FTW_DEPTH | FTW_PHYS);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
     bool Ok() const { return !root.empty(); }
     const std::string& Root() const { return root; }
-    std::string Path(const std::string& relative) const { return JoinPath(root, relative); }
+    std::string Path(const std::string& relative) const { return JoinPath(root, Native(relative)); }
 
     // Writes bytes to relative (directories on the way are made) and returns the full path.
     std::string Write(const std::string& relative, const std::string& bytes) const {
@@ -57,19 +60,18 @@ public:
     }
 
     // Paths named like group files that are no readable regular file: a FIFO (which must never
-    // block a reader), a directory, and a name that does not exist.
+    // block a reader; the null device on Windows), a directory, and a name that does not exist.
     std::vector<std::string> UnreadablePaths() const {
-        const std::string fifo = Path("pipe.cgr");
-        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        return {fifo, MakeDirectory("folder.cgr"), Path("missing.cgr")};
+        return {testplatform::MakeSpecialFile(Path("pipe.cgr")), MakeDirectory("folder.cgr"),
+                Path("missing.cgr")};
     }
 
 private:
     void MakeParents(const std::string& relative) const {
-        for (size_t slash = relative.find('/'); slash != std::string::npos;
-             slash = relative.find('/', slash + 1)) {
-            mkdir(Path(relative.substr(0, slash)).c_str(), 0755);
-        }
+        const size_t slash = relative.rfind('/');
+        if (slash == std::string::npos) return;
+        std::error_code ignored;
+        std::filesystem::create_directories(Path(relative.substr(0, slash)), ignored);
     }
 
     std::string root;

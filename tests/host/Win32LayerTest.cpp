@@ -1,72 +1,179 @@
-// Win32LayerTest.cpp - The POSIX file layer gives the documented Windows results.
+// Win32LayerTest.cpp - The Windows file services and tick counter give Windows' results: on
+// Windows these cases run against the system itself, elsewhere against the POSIX layer, so every
+// case here is one where the two must agree.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
+#include "HostTestSupport.h"
+#include "TestPlatform.h"
 #include "Win32FileApi.h"
 
 namespace {
 
 class Win32Layer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/iu_win32_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        Win32Layer_Restore();
-        std::system(("rm -rf '" + dir + "'").c_str());
-    }
-    std::string Write(const char* name, const std::string& bytes) {
-        const std::string path = dir + "/" + name;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        return path;
-    }
-    std::string dir;
+    void SetUp() override { ASSERT_TRUE(tree.Ok()); }
+    void TearDown() override { Win32Layer_Restore(); }
+    TempTree tree;
 };
 
-HANDLE OpenForReading(const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE Open(const std::string& path, DWORD access = GENERIC_READ, DWORD share = FILE_SHARE_READ) {
+    return CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
-TEST_F(Win32Layer, AttributesTellFilesDirectoriesDevicesAndMissingNames) {
-    const std::string file = Write("a.CGR", "x");
-    const std::string fifo = dir + "/pipe.CGR";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(GetFileAttributesA(dir.c_str()), FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(GetFileAttributesA(fifo.c_str()), FILE_ATTRIBUTE_DEVICE);
-    EXPECT_EQ(GetFileAttributesA((dir + "/none").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+uint64_t Ticks(const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-TEST_F(Win32Layer, OnlyRegularFilesOpenAndAFifoNeverBlocks) {
-    const std::string fifo = dir + "/pipe.CGR";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(OpenForReading(dir), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(OpenForReading(fifo), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(OpenForReading(dir + "/none"), INVALID_HANDLE_VALUE);
-    HANDLE h = OpenForReading(Write("a.CGR", "abc"));
+// Wine reports a file's last write time as its creation time, unlike Windows itself.
+bool UnderWine() {
+#if defined(_WIN32)
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+TEST_F(Win32Layer, AttributesTellFilesDirectoriesAndWhichPartOfAMissingNameIsMissing) {
+    const std::string file = tree.Write("a.CGR", "x");
+    const struct {
+        std::string path;
+        DWORD attributes;
+        DWORD error;  // when the attributes are INVALID_FILE_ATTRIBUTES
+    } cases[] = {
+        {file, FILE_ATTRIBUTE_ARCHIVE, 0},
+        {tree.Root(), FILE_ATTRIBUTE_DIRECTORY, 0},
+        {tree.Root() + kPathSeparatorText, FILE_ATTRIBUTE_DIRECTORY, 0},
+        {tree.Path("none"), INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {tree.Path("none/a.CGR"), INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+        {file + kPathSeparatorText + "x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetFileAttributesA(c.path.c_str()), c.attributes) << c.path;
+        if (c.attributes == INVALID_FILE_ATTRIBUTES) {
+            EXPECT_EQ(GetLastError(), c.error) << c.path;
+        }
+    }
+}
+
+TEST_F(Win32Layer, AFileNobodyMayWriteIsReadOnly) {
+    const std::string file = tree.Write("a.CGR", "x");
+    namespace fs = std::filesystem;
+    const fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(file, write, fs::perm_options::remove);
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_ARCHIVE);
+}
+
+TEST_F(Win32Layer, FifosSocketsAndDevicesHaveNoAttributesAndNeverOpen) {
+    IU_SKIP_ON_WINDOWS("FIFOs, sockets and device files are POSIX");
+    const std::string fifo = tree.Path("pipe.CGR");
+    ASSERT_TRUE(testplatform::MakeFifo(fifo));
+    const int socket = testplatform::BindSocket(tree.Path("sock.CGR"));
+    ASSERT_GE(socket, 0);
+    for (const std::string& path : {fifo, tree.Path("sock.CGR"), std::string("/dev/null")}) {
+        EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << path;
+        // Opening a FIFO for reading would block; it is refused instead.
+        EXPECT_EQ(Open(path), INVALID_HANDLE_VALUE) << path;
+    }
+    testplatform::CloseSocket(socket);
+}
+
+TEST_F(Win32Layer, TheNullDeviceIsAnArchiveFileThatReadsEmpty) {
+    IU_SKIP_UNLESS_WINDOWS("device names are Windows'");
+    EXPECT_EQ(GetFileAttributesA("NUL"), FILE_ATTRIBUTE_ARCHIVE);
+    HANDLE h = Open("NUL");
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char buffer[53];
+    DWORD got = 99;
+    EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+    CloseHandle(h);
+}
+
+TEST_F(Win32Layer, OnlyExistingFilesOpenAndFailuresSayWhy) {
+    const struct {
+        std::string path;
+        DWORD error;
+    } cases[] = {
+        {tree.Root(), ERROR_ACCESS_DENIED},
+        {tree.Path("none"), ERROR_FILE_NOT_FOUND},
+        {tree.Path("none/a.CGR"), ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Open(c.path), INVALID_HANDLE_VALUE) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+    HANDLE h = Open(tree.Write("a.CGR", "abc"));
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(CloseHandle(h));
 }
 
+TEST_F(Win32Layer, ASecondOpenMustBeSharedByTheFirstAndMustShareWhatTheFirstDoes) {
+    const std::string file = tree.Write("a.CGR", "abc");
+    const DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE;
+    const struct {
+        DWORD firstAccess, firstShare, secondAccess, secondShare;
+        bool opens;
+    } cases[] = {
+        {R, SR, R, SR, true},            // readers sharing reading
+        {R, 0, R, SR, false},            // the scan's open: nobody else may read meanwhile
+        {R, SR, R, 0, false},            // nor may it open while another reader is there
+        {R, SR, W, SR, false},           // writing needs the first to share writing
+        {R, SR, R, SR | SW, true},       // sharing more than needed is fine
+        {W, SR | SW, R, SR, false},      // a reader must share writing with a writer
+        {W, SR | SW, R, SR | SW, true},  // and then may read
+        {0, 0, R, 0, true},              // a handle without access takes no part
+    };
+    for (const auto& c : cases) {
+        HANDLE first = Open(file, c.firstAccess, c.firstShare);
+        ASSERT_NE(first, INVALID_HANDLE_VALUE);
+        HANDLE second = Open(file, c.secondAccess, c.secondShare);
+        EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.opens)
+            << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/"
+            << c.secondShare;
+        if (second == INVALID_HANDLE_VALUE) {
+            EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+        } else {
+            CloseHandle(second);
+        }
+        CloseHandle(first);
+    }
+    HANDLE again = Open(file, R, 0);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE) << "closed handles share with everyone";
+    CloseHandle(again);
+}
+
+TEST_F(Win32Layer, AnOpenThatIsNotSharedTruncatesNothing) {
+    const std::string file = tree.Write("a.CGR", "abc");
+    HANDLE reader = Open(file, GENERIC_READ, 0);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    CloseHandle(reader);
+    EXPECT_EQ(ReadAll(file), "abc");
+}
+
 TEST_F(Win32Layer, SeekBeforeTheStartFailsAndKeepsThePosition) {
-    HANDLE h = OpenForReading(Write("short.CGR", "0123456789"));
+    HANDLE h = Open(tree.Write("short.CGR", "0123456789"));
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetFileSize(h, nullptr), 10u);
     EXPECT_EQ(SetFilePointer(h, 10 - 53, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+    LONG high = -1;
+    EXPECT_EQ(SetFilePointer(h, -100, &high, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+    EXPECT_EQ(high, -1) << "a failed move reports no high part";
     char buffer[53];
     DWORD got = 99;
     EXPECT_TRUE(ReadFile(h, buffer, 53, &got, nullptr));
@@ -75,28 +182,52 @@ TEST_F(Win32Layer, SeekBeforeTheStartFailsAndKeepsThePosition) {
     CloseHandle(h);
 }
 
-TEST_F(Win32Layer, SeekAndReadTheLastBytes) {
-    HANDLE h = OpenForReading(Write("f.CGR", "headerTAIL"));
+TEST_F(Win32Layer, SeekAndReadTheLastBytesThenTheEndReadsNothingWithoutFailing) {
+    HANDLE h = Open(tree.Write("f.CGR", "headerTAIL"));
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD high = 7;
+    EXPECT_EQ(GetFileSize(h, &high), 10u);
+    EXPECT_EQ(high, 0u);
     EXPECT_EQ(SetFilePointer(h, 6, nullptr, FILE_BEGIN), 6u);
     char buffer[8];
     DWORD got = 0;
     EXPECT_TRUE(ReadFile(h, buffer, 8, &got, nullptr));
     EXPECT_EQ(std::string(buffer, got), "TAIL");
+    got = 99;
+    EXPECT_TRUE(ReadFile(h, buffer, 8, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(SetFilePointer(h, 100, nullptr, FILE_BEGIN), 100u) << "past the end is a position";
+    got = 99;
+    EXPECT_TRUE(ReadFile(h, buffer, 8, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 6u);
     CloseHandle(h);
 }
 
-TEST_F(Win32Layer, CreationTimeIsAFileTimeOfAboutNow) {
-    HANDLE h = OpenForReading(Write("t.CGR", "x"));
+TEST_F(Win32Layer, CreationTimeIsAFileTimeOfAboutNowAndStaysWhenTheFileIsWritten) {
+    const std::string path = tree.Write("t.CGR", "x");
+    HANDLE h = Open(path);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     FILETIME created{};
     ASSERT_TRUE(GetFileTime(h, &created, nullptr, nullptr));
     CloseHandle(h);
-    const uint64_t ticks = (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-    const uint64_t seconds = ticks / 10000000ull - 11644473600ull;
+    const uint64_t seconds = Ticks(created) / 10000000ull - 11644473600ull;
     const uint64_t now = static_cast<uint64_t>(std::time(nullptr));
     EXPECT_LE(seconds, now + 1);
     EXPECT_GE(seconds + 120, now);
+
+    if (UnderWine()) GTEST_SKIP() << "Wine reports the last write time as the creation time";
+    std::FILE* append = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(append, nullptr);
+    std::fputs("more", append);
+    std::fclose(append);
+    h = Open(path);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME again{}, written{};
+    ASSERT_TRUE(GetFileTime(h, &again, nullptr, &written));
+    CloseHandle(h);
+    EXPECT_EQ(Ticks(again), Ticks(created));
+    EXPECT_GE(Ticks(written), Ticks(created));
 }
 
 TEST(Win32LayerTimes, CompareFileTimeOrdersByTheWhole64Bits) {
@@ -106,20 +237,40 @@ TEST(Win32LayerTimes, CompareFileTimeOrdersByTheWhole64Bits) {
     EXPECT_EQ(CompareFileTime(&b, &c), 0);
 }
 
-TEST_F(Win32Layer, CreateDirectoryFailsOnAnExistingName) {
-    const std::string sub = dir + "/Include/";
+TEST_F(Win32Layer, CreateDirectoryFailsOnAnExistingNameAndWithoutItsParent) {
+    const std::string sub = tree.Path("Include") + kPathSeparatorText;
     EXPECT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
-    EXPECT_FALSE(CreateDirectoryA(sub.c_str(), nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    EXPECT_FALSE(CreateDirectoryA(Write("file", "x").c_str(), nullptr));
+    const struct {
+        std::string path;
+        DWORD error;
+    } cases[] = {
+        {sub, ERROR_ALREADY_EXISTS},
+        {tree.Write("file", "x"), ERROR_ALREADY_EXISTS},
+        {tree.Path("none/Include"), ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(CreateDirectoryA(c.path.c_str(), nullptr)) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+}
+
+TEST_F(Win32Layer, HandlesThatAreNoFilesFailExceptTheProcessHandle) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(CloseHandle(nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    // INVALID_HANDLE_VALUE is also the current process's own handle: closing it does nothing.
+    EXPECT_TRUE(CloseHandle(INVALID_HANDLE_VALUE));
 }
 
 TEST_F(Win32Layer, TheTickCounterCanBeReplacedAndRestored) {
-    Win32Layer_Calls()->getTickCount = [] { return DWORD{0xFFFFFFF0u}; };
+    Win32Layer_Calls()->getTickCount = []() -> DWORD { return 0xFFFFFFF0u; };
     EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
     Win32Layer_Restore();
     EXPECT_NE(Win32Layer_Calls()->getTickCount, nullptr);
     EXPECT_EQ(Win32Layer_Calls()->getTickCount, Win32Layer_Defaults()->getTickCount);
+    EXPECT_NE(GetTickCount(), 0xFFFFFFF0u);
 }
 
 }  // namespace

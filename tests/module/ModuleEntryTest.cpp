@@ -1,11 +1,11 @@
 // ModuleEntryTest.cpp - The built module file, loaded as the host loads it: its name, its two
 // entry points, the descriptor GetType writes, the channels InitDLL creates, and what it hides.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "DynamicLibrary.h"
 #include "EngineFixture.h"
 #include "MockObjectModel.h"
 #include "TestGuids.h"
@@ -20,15 +20,15 @@ class ModuleFile : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        handle = dlopen(IU_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        getType = reinterpret_cast<GetTypeFunction>(dlsym(handle, "GetType"));
-        initDll = reinterpret_cast<InitDllFunction>(dlsym(handle, "InitDLL"));
+        handle = hostlib::OpenLibrary(IU_MODULE_PATH);
+        ASSERT_NE(handle, nullptr) << IU_MODULE_PATH;
+        getType = reinterpret_cast<GetTypeFunction>(hostlib::FindSymbol(handle, "GetType"));
+        initDll = reinterpret_cast<InitDllFunction>(hostlib::FindSymbol(handle, "InitDLL"));
         ASSERT_NE(getType, nullptr);
         ASSERT_NE(initDll, nullptr);
     }
     void TearDown() override {
-        if (handle != nullptr) dlclose(handle);
+        if (handle != nullptr) hostlib::CloseLibrary(handle);
         EngineFixture::TearDown();
     }
 
@@ -124,11 +124,12 @@ TEST_F(ModuleFile, InitDllSubscribesNothingUntilOneTimeInitialize) {
 }
 
 TEST_F(ModuleFile, ExportsTheRegistryClassButHidesItsHelpers) {
-    EXPECT_NE(dlsym(handle, "_ZN19Oru_InterfaceUniqueC1Ev"), nullptr);
-    EXPECT_NE(dlsym(handle, "_ZN19Oru_InterfaceUnique12AddInterfaceEP9Interface"), nullptr);
-    EXPECT_EQ(dlsym(handle, "_ZN19InterfaceManagementC1Ev"), nullptr);
-    EXPECT_EQ(dlsym(handle, "_ZN18InterfaceGroupScanC1Ev"), nullptr);
-    EXPECT_EQ(dlsym(handle, "_ZN9ProfileOOC1Ev"), nullptr);
+    EXPECT_NE(hostlib::FindSymbol(handle, "_ZN19Oru_InterfaceUniqueC1Ev"), nullptr);
+    EXPECT_NE(hostlib::FindSymbol(handle, "_ZN19Oru_InterfaceUnique12AddInterfaceEP9Interface"),
+              nullptr);
+    EXPECT_EQ(hostlib::FindSymbol(handle, "_ZN19InterfaceManagementC1Ev"), nullptr);
+    EXPECT_EQ(hostlib::FindSymbol(handle, "_ZN18InterfaceGroupScanC1Ev"), nullptr);
+    EXPECT_EQ(hostlib::FindSymbol(handle, "_ZN9ProfileOOC1Ev"), nullptr);
 }
 
 }  // namespace

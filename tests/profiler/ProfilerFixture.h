@@ -91,7 +91,7 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         RegisterTimeSource();
-        Win32Layer_Calls()->getTickCount = [] { return Tick(); };
+        Win32Layer_Calls()->getTickCount = []() -> DWORD { return Tick(); };
         Tick() = 0;
     }
     void TearDown() override {

@@ -1,11 +1,6 @@
 // VantorDefsTest.cpp - vantor-defs run as a program: its usage conventions, show, stamp (checked
 // against the engine's loader) and scan over a tree with shadowed and trailer-less files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
@@ -18,8 +13,6 @@
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "TestGuids.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,34 +31,23 @@ protected:
     }
 
     // Runs the built program with arguments; its output goes to files outside the tree scanned.
+    // Line ends are taken in either form (Windows programs write CR LF).
     Outcome Start(const std::vector<std::string>& arguments) {
-        std::vector<char*> argv;
-        std::string program = VANTOR_DEFS;
-        argv.push_back(&program[0]);
-        std::vector<std::string> copies = arguments;
-        for (std::string& a : copies) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
         const std::string out = output.Path("o/out");
         const std::string err = output.Path("o/err");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
         Outcome run;
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        int status = 0;
-        if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.exitCode = WEXITSTATUS(status);
-        }
-        run.out = ReadAll(out);
-        run.err = ReadAll(err);
+        run.exitCode = testplatform::RunProgram(VANTOR_DEFS, arguments, out, err);
+        EXPECT_NE(run.exitCode, -1) << "the program ran and exited";
+        run.out = UnixLines(ReadAll(out));
+        run.err = UnixLines(ReadAll(err));
         return run;
+    }
+
+    static std::string UnixLines(std::string text) {
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+            text.erase(at, 1);
+        }
+        return text;
     }
 
     TempTree tree;
@@ -175,9 +157,10 @@ TEST_F(VantorDefs, ScanKeepsTheEarliestFilePerGuidAndTheFirstMetOnEqualTimes) {
     // One file under two names has one creation time: the name met first stays.
     ASSERT_TRUE(
         WriteDefinitionGroupFile(tree.Path("x.cgr"), DefinitionGroupText(2), TestGuid(2), error));
-    ASSERT_EQ(link(tree.Path("x.cgr").c_str(), tree.Path("sub/y.cgr").c_str()), 0);
+    ASSERT_TRUE(testplatform::MakeHardLink(tree.Path("x.cgr"), tree.Path("sub/y.cgr")));
     tree.MakeDirectory("folder.cgr");
-    ASSERT_EQ(symlink("..", tree.Path("sub/loop").c_str()), 0);
+    // A link loop is never walked into (no symbolic links on Windows).
+    testplatform::MakeSymbolicLink("..", tree.Path("sub/loop"));
 
     const Outcome run = Start({"scan", tree.Root()});
     EXPECT_EQ(run.exitCode, 0) << run.err;

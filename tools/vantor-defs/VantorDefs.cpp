@@ -74,10 +74,10 @@ std::string FormatFileTime(const FILETIME& time) {
     const uint64_t ticks = Ticks(time);
     if (ticks < kUnixEpochTicks) return "-";
     const std::time_t seconds = static_cast<std::time_t>((ticks - kUnixEpochTicks) / 10000000u);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
+    const std::tm* utc = std::gmtime(&seconds);  // one thread: the shared result is safe
+    if (utc == nullptr) return "-";
     char text[64];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", utc);
     std::snprintf(text + length, sizeof text - length, ".%07uZ",
                   static_cast<unsigned>((ticks - kUnixEpochTicks) % 10000000u));
     return text;
@@ -164,6 +164,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Shows, stamps and scans the 53-byte definition trailers of group files."};
     app.name("vantor-defs");
     app.require_subcommand(1);
+    // Arguments starting with '/' are paths, never options, on every platform.
+    app.allow_windows_style_options(false);
     app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 usage error.");
 
     std::string path;

@@ -8,7 +8,7 @@
 #include "vantor/HostChannels.h"
 #include "vantor/Platform.h"
 
-#define DIRECTORY_EXPORT extern "C" __attribute__((visibility("default")))
+#define DIRECTORY_EXPORT extern "C" VANTOR_MODULE_EXPORT
 
 namespace {
 

@@ -65,13 +65,13 @@ public:
     bool SaveText(const char* text);
 
 private:
+    struct PendingFile;  // the temporary file of a file save in progress, and its target
+
     void AbandonFile();
 
-    int fileDescriptor;
+    PendingFile* pending;  // null when no file save is in progress
     bool failed;
     bool toMemory;
-    char* targetPath;
-    char* temporaryPath;
     uint8_t* memory;
     int memorySize;
     int memoryCapacity;

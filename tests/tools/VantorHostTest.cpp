@@ -1,0 +1,560 @@
+// VantorHostTest.cpp - vantor-host run as a program (the bundled demo, scripts of its own, the
+// prompt, and its exit status for bad scripts, missing files and a missing module), and its
+// command language driven in process with odd inputs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BundledExample.h"
+#include "DefinitionTrailer.h"
+#include "GuidText.h"
+#include "HostCommands.h"
+#include "HostSession.h"
+#include "HostTestSupport.h"
+#include "TestPlatform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kApp = std::getenv("IU_APP_DIR") != nullptr ? std::getenv("IU_APP_DIR") : "";
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+bool Matches(const std::string& text, const std::string& pattern) {
+    return std::regex_search(text, std::regex(pattern));
+}
+
+// Every file under root with its size and modification time, to see that nothing changed.
+std::string TreeState(const std::string& root) {
+    std::ostringstream state;
+    std::error_code failure;
+    for (fs::recursive_directory_iterator it(root, failure), end; !failure && it != end;
+         it.increment(failure)) {
+        std::error_code ignored;
+        state << it->path().string() << " " << (it->is_regular_file(ignored) ? it->file_size() : 0)
+              << " " << it->last_write_time(ignored).time_since_epoch().count() << "\n";
+    }
+    return state.str();
+}
+
+struct ProgramOutcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// TMPDIR names directory while it lives, and what it named before afterwards.
+class TemporaryDirectoryAs {
+public:
+    explicit TemporaryDirectoryAs(const std::string& directory) {
+        const char* before = std::getenv("TMPDIR");
+        hadOne = before != nullptr;
+        if (hadOne) saved = before;
+        setenv("TMPDIR", directory.c_str(), 1);
+    }
+    ~TemporaryDirectoryAs() {
+        if (hadOne) {
+            setenv("TMPDIR", saved.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+    TemporaryDirectoryAs(const TemporaryDirectoryAs&) = delete;
+    TemporaryDirectoryAs& operator=(const TemporaryDirectoryAs&) = delete;
+
+private:
+    bool hadOne = false;
+    std::string saved;
+};
+
+// For the programs the test starts meanwhile: standard input from a file, and TMPDIR.
+class ChildSetting {
+public:
+    ChildSetting(const std::string& input, const std::string& temporary)
+        : savedInput(dup(STDIN_FILENO)), temporaryDirectory(temporary) {
+        const int file = open(input.c_str(), O_RDONLY);
+        EXPECT_GE(file, 0) << input;
+        if (file >= 0) {
+            dup2(file, STDIN_FILENO);
+            close(file);
+        }
+    }
+    ~ChildSetting() {
+        dup2(savedInput, STDIN_FILENO);
+        close(savedInput);
+    }
+    ChildSetting(const ChildSetting&) = delete;
+    ChildSetting& operator=(const ChildSetting&) = delete;
+
+private:
+    int savedInput;
+    TemporaryDirectoryAs temporaryDirectory;
+};
+
+class VantorHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(kApp.empty()) << "IU_APP_DIR names the built application directory";
+        ASSERT_TRUE(scratch.Ok() && work.Ok());
+        work.MakeDirectory("o");
+    }
+
+    // Runs the program with its scratch directories made under `scratch`.
+    ProgramOutcome Run(const std::vector<std::string>& arguments,
+                       const std::string& input = "/dev/null") {
+        ProgramOutcome run;
+        {
+            const ChildSetting setting(input, scratch.Root());
+            run.exitCode = testplatform::RunProgram(VANTOR_HOST, arguments, work.Path("o/out"),
+                                                    work.Path("o/err"));
+        }
+        run.out = ReadAll(work.Path("o/out"));
+        run.err = ReadAll(work.Path("o/err"));
+        return run;
+    }
+    std::string Script(const std::string& name, const std::string& text) {
+        return work.Write(name, text);
+    }
+    // The scratch directory the bundled example was copied into, as the program says.
+    static std::string ScratchOf(const ProgramOutcome& run) {
+        std::smatch found;
+        return std::regex_search(run.out, found, std::regex("copied into (\\S+)")) ? found[1].str()
+                                                                                   : std::string();
+    }
+    // An application directory of the test's own: the built modules, and Include files given.
+    std::string OwnApplication(const std::string& channels) {
+        const std::string app = work.MakeDirectory("app");
+        EXPECT_EQ(symlink(channels.c_str(), work.Path("app/channels").c_str()), 0);
+        work.MakeDirectory("app/Include");
+        return app;
+    }
+
+    TempTree scratch;  // TMPDIR of the program
+    TempTree work;     // scripts, output, trees of the test's own
+};
+
+TEST_F(VantorHost, TheBundledDemoShowsEveryCapabilityAndTouchesNothingOfTheBuild) {
+    const std::string example = IU_EXAMPLE_DIR;
+    const std::string before = TreeState(example) + TreeState(kApp + "/Include");
+    const ProgramOutcome run = Run({});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string& out = run.out;
+    // A class found in the project, and host classes copied with their companion.
+    EXPECT_TRUE(Matches(out, "\n( +)load <project>/Parts.CGR\n")) << out;
+    EXPECT_TRUE(Matches(out, "new in <project>/Include: Furniture.CGR, Furniture.iGR")) << out;
+    // Geometry is loaded inside the load of Parts: indented deeper, before Parts' load ends.
+    std::smatch nested;
+    ASSERT_TRUE(std::regex_search(
+        out, nested,
+        std::regex("\n( +)load <project>/Parts.CGR\n(\\1 +list [^\n]*\n)*(\\1 +)load "
+                   "<project>/Include/Geometry.CGR\n")))
+        << out;
+    // The loaded group that lacks Handle, in the module's own words.
+    EXPECT_TRUE(Contains(out,
+                         "Error group loaded supposed to have an interface but it was not "
+                         "found  <project>/Parts.CGR"));
+    EXPECT_TRUE(Matches(out, "crate-1: Crate -> Table, ID 0 kept, 1 of 1 references valid"));
+    EXPECT_TRUE(Matches(out, "reference 0 to crate-1 \\(ID 0\\): valid"));
+    EXPECT_TRUE(Matches(out, "Shape.Serial [^\n]* from group \\d+ Workshop: refused"));
+    EXPECT_TRUE(Matches(out, "Shape.Serial [^\n]* from group \\d+ Geometry: allowed"));
+    // At least two texts per function channel: one at once, one a second later.
+    EXPECT_TRUE(Matches(out, "\"[0-9.]+% CPU  4X [0-9.]+ms\" \\([2-9] written\\)")) << out;
+    // The same miss lists no directory before event 4 and both trees after it.
+    EXPECT_TRUE(Matches(out, "> load class \\{0D0E0A0D[^\n]*\n[^\n]*not found\n> event4\n"));
+    EXPECT_TRUE(Matches(out,
+                        "> event4\n[^\n]*\n> load class[^\n]*\n[^\n]*not found\n  list "
+                        "<project>[^\n]*\n  list <app>/Include"))
+        << out;
+    EXPECT_TRUE(Contains(out, "registry  the InterfaceUnique channel deleted"));
+
+    EXPECT_TRUE(fs::is_empty(scratch.Root())) << "the scratch copy is removed at the end";
+    EXPECT_EQ(TreeState(example) + TreeState(kApp + "/Include"), before);
+}
+
+TEST_F(VantorHost, AScriptOfItsOwnOnTheKeptExampleSeesIdsAndReferencesThroughAMorph) {
+    const std::string script = Script("morph.vhs",
+                                      "ref take crate-1\n"
+                                      "ref take crate-1\n"
+                                      "ref release crate-1 0\n"
+                                      "set crate-1 Shape.Label \"a big crate\"\n"
+                                      "morph crate-1 Stool\n"  // Stool has Shape at Seat
+                                      "ref test crate-1 0\n"
+                                      "ref test crate-1 1\n"
+                                      "get crate-1 Seat.Label\n"
+                                      "get crate-1 Seat.Area\n"
+                                      "instances\n");
+    const ProgramOutcome run = Run({"--script", script, "--keep"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string root = ScratchOf(run);
+    ASSERT_FALSE(root.empty()) << run.out;
+    for (const char* name : {"Furniture.CGR", "Furniture.iGR", "Geometry.CGR"}) {
+        EXPECT_EQ(ReadAll(root + "/example/Include/" + name), ReadAll(kApp + "/Include/" + name))
+            << name;
+    }
+    EXPECT_TRUE(Contains(run.out, "kept: " + root));
+    EXPECT_TRUE(Matches(run.out, "crate-1: Crate -> Stool, ID (\\d+) kept, 1 of 1 references"));
+    EXPECT_TRUE(Contains(run.out, "reference 0 to crate-1 (ID 0): not valid"));
+    EXPECT_TRUE(Contains(run.out, "reference 1 to crate-1 (ID 0): valid"));
+    // Shape sits at another label in Stool; its values came along all the same.
+    EXPECT_TRUE(Contains(run.out, "crate-1 Seat.Label = \"a big crate\"\n"));
+    EXPECT_TRUE(Contains(run.out, "crate-1 Seat.Area = 2.5\n"));
+    EXPECT_TRUE(Matches(run.out, "crate-1 +0:0 +Stool +0 +1\n"));
+}
+
+TEST_F(VantorHost, AnApplicationAndProjectOfItsOwnTakeCommandsFromStandardInput) {
+    const std::string app = OwnApplication(kApp + "/channels");
+    work.MakeDirectory("app/Include/sub");
+    work.MakeDirectory("proj");
+    const auto definitions = [&](const std::string& path, uint32_t group, const std::string& body) {
+        const GUID guid{group, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 1}};
+        std::string error;
+        EXPECT_TRUE(WriteDefinitionGroupFile(
+            work.Path(path), "VantorGroup 1\nGuid " + FormatGuidText(guid) + "\n" + body, guid,
+            error))
+            << error;
+        return FormatGuidText(guid);
+    };
+    const std::string shapes =
+        definitions("app/Include/sub/Shapes.CGR", 0x11111111,
+                    "Channel Definition\nChannel Interface Shape\nGuid = "
+                    "{11111111-0000-4000-8000-0000000000A1}\n"
+                    "member.Area = number 1\n"
+                    "Channel Class Tile\nGuid = {11111111-0000-4000-8000-0000000000C1}\n"
+                    "interface.Face = {11111111-0000-4000-8000-000000000001}/"
+                    "{11111111-0000-4000-8000-0000000000A1}\n");
+    // Another Shape, and a Trim twice: a name the registry does not know may say too little.
+    definitions("app/Include/Other.CGR", 0x22222222,
+                "Channel Definition\nChannel Interface Shape\nGuid = "
+                "{22222222-0000-4000-8000-0000000000A2}\n"
+                "Channel Interface Trim\nGuid = {22222222-0000-4000-8000-0000000000A3}\n");
+    definitions("proj/Extra.CGR", 0x44444444,
+                "Channel Definition\nChannel Interface Trim\nGuid = "
+                "{44444444-0000-4000-8000-0000000000A4}\n");
+    const std::string project =
+        work.Write("proj/Room.CGR", "VantorGroup 1\nGuid {33333333-0000-4000-8000-000000000003}\n");
+    const std::string commands = Script("in.vhs",
+                                        "create tile-1 Tile\n"
+                                        "get tile-1 Face.Area\n"
+                                        "load interface Shape\n"
+                                        "load interface Trim\n");
+    const ProgramOutcome run = Run({app, project}, commands);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.out, "tile-1: a new Tile in the project (0:0), ID 0")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "new in <project>/Include: Shapes.CGR")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "tile-1 Face.Area = 1  (default)"));
+    EXPECT_TRUE(Contains(run.out, "interface Shape: slot 0, " + shapes)) << "the registered one";
+    EXPECT_TRUE(Contains(run.err, "standard input:4: 'Trim' names 2 interfaces; give the identity"))
+        << run.err;
+    EXPECT_TRUE(fs::exists(work.Path("proj/Include/Shapes.CGR")));
+}
+
+TEST_F(VantorHost, ARefusedScriptLineStopsTheRunWithItsLineNumberAndExitStatusOne) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"frobnicate now", "unknown command 'frobnicate' (help lists the commands)"},
+        {"get", "usage: get INSTANCE [LABEL.MEMBER]"},
+        {"frames 99999999999999999999", "COUNT must be a whole number from 1 to 10000"},
+        {"get nobody", "no class instance is named 'nobody'"},
+        {"load class Nothing", "no class named Nothing is registered or declared"},
+        {"set crate-1 Shape.Label \"open", "a quote is not closed"},
+        {"set crate-1 Shape.Area big", "cannot set Shape.Area"},
+        {"morph crate-1 Vase", "class Vase is not loaded, and a morph loads nothing"},
+    };
+    for (const auto& c : cases) {
+        const std::string script =
+            Script("bad.vhs", std::string("# a comment and a blank line first\n\ninstances\n") +
+                                  c.line + "\ninstances\n");
+        const ProgramOutcome run = Run({"-s", script});
+        EXPECT_EQ(run.exitCode, 1) << c.line;
+        EXPECT_TRUE(Contains(run.err, std::string("bad.vhs:4: ") + c.message)) << run.err;
+        // The line before ran, the line after did not, and the host still ended in order.
+        const size_t first = run.out.find("> instances\n");
+        EXPECT_NE(first, std::string::npos) << c.line;
+        EXPECT_EQ(run.out.find("> instances\n", first + 1), std::string::npos) << c.line;
+        EXPECT_TRUE(Contains(run.out, "modules   unloaded")) << c.line;
+    }
+}
+
+TEST_F(VantorHost, MissingFilesAMissingModuleAndBadArgumentsExitWithAClearMessage) {
+    const std::string app = OwnApplication(work.MakeDirectory("modules"));
+    // Every module but the registry's.
+    for (const char* module : {"Class", "ClassInstance", "Directory", "Interface"}) {
+        const std::string name = std::string(module) + ".so";
+        ASSERT_EQ(
+            symlink((kApp + "/channels/" + name).c_str(), work.Path("modules/" + name).c_str()), 0);
+    }
+    const std::string project =
+        work.Write("proj/P.CGR", "VantorGroup 1\nGuid {33333333-0000-4000-8000-000000000003}\n");
+    const std::string broken = work.Write("proj/Broken.CGR", "VantorGroup 1\nnonsense\n");
+    const std::string script = Script("ok.vhs", "instances\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{"--script", work.Path("missing.vhs")}, 3, "cannot read the script"},
+        {{kApp, work.Path("proj/Missing.CGR"), "-s", script}, 3, "no project group file"},
+        {{work.Path("nothing"), project, "-s", script}, 3, "no application directory"},
+        {{app, project, "-s", script}, 3, "The InterfaceUnique module cannot be loaded: "},
+        {{kApp, broken, "-s", script}, 3, "the project could not be loaded: "},
+        {{kApp}, 2, "give both APP and PROJECT, or neither"},
+        {{"--no-such-option"}, 2, "--no-such-option"},
+    };
+    for (const auto& c : cases) {
+        const ProgramOutcome run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.arguments);
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    }
+    const ProgramOutcome help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Contains(help.out, "--script"));
+    EXPECT_TRUE(fs::is_empty(scratch.Root())) << "no scratch copy is left behind";
+}
+
+TEST_F(VantorHost, OnATerminalItPromptsAndGoesOnAfterARefusedLine) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string typed = "help\nfrobnicate\ninstances\nquit\n";
+    ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    const ProgramOutcome run = Run({"--script", "-"}, ptsname(terminal));
+    close(terminal);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "vantor> "));
+    EXPECT_TRUE(Contains(run.out, "load-all")) << "help lists the commands";
+    EXPECT_TRUE(Contains(run.err, "error: unknown command 'frobnicate'"));
+    EXPECT_TRUE(Matches(run.out, "crate-1 +0:0 +Crate")) << "the line after the refusal ran";
+}
+
+// ---- The command language in process ----
+
+class HostCommandLanguage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(kApp.empty());
+        const BundledExample bundled{kApp, IU_EXAMPLE_DIR, ""};
+        std::string error;
+        {
+            const TemporaryDirectoryAs temporary(scratch.Root());
+            ASSERT_TRUE(MakeScratchCopy(bundled, copy, error)) << error;
+        }
+        std::ostringstream report;
+        ASSERT_TRUE(session.Start(copy.applicationDirectory, copy.projectFile, report, error))
+            << error;
+        commands.ReportActivity();
+    }
+    // Everything a command could change, as the listing commands show it.
+    std::string State() {
+        out.str("");
+        std::string error;
+        for (const char* listing : {"registries", "instances", "groups", "include", "feedback",
+                                    "get crate-1", "get table-1"}) {
+            EXPECT_TRUE(commands.Run(listing, error)) << listing << ": " << error;
+        }
+        return out.str();
+    }
+
+    TempTree scratch;
+    ScratchCopy copy;
+    HostSession session;
+    std::ostringstream out;
+    HostCommands commands{session, out};
+};
+
+TEST_F(HostCommandLanguage, OddLinesAreRefusedWithAReasonAndChangeNothing) {
+    const std::string before = State();
+    const std::string odd[] = {
+        "\"",
+        "get \"\"",
+        "load class \"\"",
+        "\x01 instances",
+        std::string("get crate-1\0 Shape.Area", 23),
+        "frames 0",
+        "frames 10001",
+        "frames 1 1001",
+        "frames 18446744073709551616",
+        "frames -0",
+        "frames 0x10",
+        "frames 1e3",
+        "frames \" 5\"",
+        "ref",
+        "ref take",
+        "ref frob crate-1",
+        "ref take crate-1 0",
+        "ref test crate-1",
+        "ref test crate-1 -1",
+        "ref test #-1 0",
+        "ref release #99999999999 0",
+        "ref release crate-1 2147483648",
+        "load",
+        "load thing Table",
+        "load class {",
+        "load class {}/{}",
+        "load interface /",
+        "load class {C9FA7C22-BED3-4303-887F-1081DEAC9185",
+        "create",
+        "create bad/name Crate",
+        "create #7 Crate",
+        "create " + std::string(64, 'n') + " Crate",
+        "create crate-1 Crate",
+        "create fresh NoSuchClass",
+        "create fresh Shape",
+        "set crate-1 Shape.Area \"\"",
+        "set crate-1 Shape.Area nan",
+        "set crate-1 Shape.Area 1e999",
+        "set crate-1 Nothing.Area 1",
+        "set crate-1 Shape.Nothing 1",
+        "get crate-1 .",
+        "get crate-1 Shape.",
+        "get crate-1 .Area",
+        "get crate-1 Shape.Area.Too",
+        "get crate-1 Shape.Area extra",
+        "get #99 Shape.Area",
+        "get крейт-1",
+        "reset crate-1 Shape",
+        "morph crate-1 Nothing",
+        "morph crate-1 Vase",
+        "morph nobody Table",
+        "private 99 Shape Serial",
+        "private 2147483648 Shape Serial",
+        "private Workshop Shape 99",
+        "private Workshop Shape -1",
+        "private {00000000-0000-0000-0000-000000000000} Shape Serial",
+        "private Workshop Finish Gloss",
+        "function crate-1 Shape.Area 0 1",
+        "function crate-1 Shape.Area 101 1",
+        "function crate-1 Shape.Area 1 10001",
+        "function crate-1 Shape.Area 1",
+        "profile maybe",
+        "profile",
+        "help nothing",
+        "event4 now",
+        std::string(5000, 'a'),
+    };
+    for (const std::string& line : odd) {
+        std::string error;
+        EXPECT_FALSE(commands.Run(line, error)) << line;
+        EXPECT_FALSE(error.empty()) << line;
+        commands.ReportActivity();
+    }
+    EXPECT_EQ(State(), before);
+}
+
+TEST_F(HostCommandLanguage, RandomLinesOfItsOwnWordsNeverBreakIt) {
+    const std::vector<std::string> words = {
+        "load",
+        "class",
+        "interface",
+        "load-all",
+        "create",
+        "get",
+        "set",
+        "reset",
+        "ref",
+        "take",
+        "test",
+        "release",
+        "morph",
+        "private",
+        "function",
+        "profile",
+        "on",
+        "off",
+        "frames",
+        "event4",
+        "registries",
+        "instances",
+        "groups",
+        "include",
+        "feedback",
+        "messages",
+        "help",
+        "crate-1",
+        "table-1",
+        "#0",
+        "#1",
+        "#-1",
+        "Table",
+        "Crate",
+        "Stool",
+        "Vase",
+        "Lamp",
+        "Shape",
+        "Shape.Area",
+        "Shape.Label",
+        "Label.Tag",
+        "Colour.Hue",
+        "Seat.Area",
+        "Serial",
+        "Workshop",
+        "Geometry",
+        "0",
+        "1",
+        "2",
+        "-1",
+        "2147483648",
+        "1.5",
+        "\"",
+        "\"a b\"",
+        "",
+        "{C9FA7C22-BED3-4303-887F-1081DEAC9185}",
+        "{EBA0B8C2-9C26-486D-8069-076569001165}/{C9FA7C22-BED3-4303-887F-1081DEAC9185}"};
+    std::mt19937 random(20240611u);
+    std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
+    std::uniform_int_distribution<int> length(1, 5);
+    for (int n = 0; n < 2000; ++n) {
+        std::string line;
+        for (int w = length(random); w > 0; --w) line += words[pick(random)] + " ";
+        std::string error;
+        commands.Run(line, error);
+        commands.ReportActivity();
+    }
+    // Still a working host afterwards.
+    std::string error;
+    EXPECT_TRUE(commands.Run("instances", error)) << error;
+    EXPECT_TRUE(commands.Run("frames 2", error)) << error;
+}
+
+TEST(SplitWords, BlanksSeparateAndQuotesGroupWithTheirTwoEscapes) {
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {" \t ", {}},
+        {"a  b\tc", {"a", "b", "c"}},
+        {"set x \"a b\"", {"set", "x", "a b"}},
+        {"\"\"", {""}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"\"say \\\"hi\\\" \\\\ \\n\"", {"say \"hi\" \\ \\n"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words{"left over"};
+        std::string error;
+        EXPECT_TRUE(SplitWords(c.line, words, error)) << c.line;
+        EXPECT_EQ(words, c.words) << c.line;
+    }
+    std::vector<std::string> words{"kept"};
+    std::string error;
+    EXPECT_FALSE(SplitWords("a \"b", words, error));
+    EXPECT_EQ(words, std::vector<std::string>{"kept"});
+    EXPECT_FALSE(SplitWords("a\rb", words, error));
+}
+
+}  // namespace

@@ -1,0 +1,357 @@
+// HostSession.cpp - Start-up, frames and the end of a stand-in host run, and the tracing engine
+// that records the module's group loads and directory listings.
+#include "HostSession.h"
+
+#include <chrono>
+#include <filesystem>
+#include <new>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "GroupFileParser.h"
+#include "HostFiles.h"
+#include "SampleObjectModel.h"
+#include "StandInFeedback.h"
+#include "registry/Oru_InterfaceUnique.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr char kIncludeFolder[] = "Include";
+constexpr char kAllFilesPattern[] = "*.*";
+
+// A directory lister of the host's Directory module that tells the engine what it lists.
+class TracingDirectoryList : public Zem_DirectoryList {
+public:
+    TracingDirectoryList(Zem_DirectoryList* inner, HostEngine& engine)
+        : inner(inner), host(engine) {
+        SetChannelTypeDescriptor(inner->GetChannelType());
+        this->engine = inner->engine;
+    }
+    ~TracingDirectoryList() override { delete inner; }
+
+    void SetExtensionFilter(const char* extension) override {
+        inner->SetExtensionFilter(extension);
+    }
+    bool ReadDirectory(const char* searchPattern) override {
+        std::string directory = searchPattern != nullptr ? searchPattern : "";
+        const std::string suffix = std::string(kPathSeparatorText) + kAllFilesPattern;
+        if (directory.size() > suffix.size() &&
+            directory.compare(directory.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            directory.resize(directory.size() - suffix.size());
+        }
+        host.Record(HostActivity::ListedDirectory, directory);
+        return inner->ReadDirectory(searchPattern);
+    }
+    int GetListedFileCount() override { return inner->GetListedFileCount(); }
+    const char* GetListedFileName(int index) override { return inner->GetListedFileName(index); }
+    int GetListedDirectoryCount() override { return inner->GetListedDirectoryCount(); }
+    const char* GetListedDirectoryName(int index) override {
+        return inner->GetListedDirectoryName(index);
+    }
+
+private:
+    Zem_DirectoryList* inner;
+    HostEngine& host;
+};
+
+// The engine's channel manager, with directory listers made to report what they list.
+class TracingChannelManager : public Zem_ChannelManager {
+public:
+    TracingChannelManager(StandInChannelManager& inner, HostEngine& engine)
+        : inner(inner), engine(engine) {}
+
+    Zem_Channel* CreateChannelFromModule(const char* path) override {
+        Zem_Channel* channel = inner.CreateChannelFromModule(path);
+        if (channel == nullptr ||
+            !GuidEquals(channel->GetChannelType().channelTypeGuid, kDirectoryListChannelType)) {
+            return channel;
+        }
+        auto* lister = static_cast<Zem_DirectoryList*>(channel);
+        Zem_Channel* traced = new (std::nothrow) TracingDirectoryList(lister, engine);
+        return traced != nullptr ? traced : channel;
+    }
+    int GetProjectGroupIndex() override { return inner.GetProjectGroupIndex(); }
+
+private:
+    StandInChannelManager& inner;
+    HostEngine& engine;
+};
+
+// The GUID on the group file's Guid line, or zero when the file does not parse.
+GUID GroupGuidOf(const std::string& path) {
+    std::string bytes;
+    std::string error;
+    ParsedGroup group;
+    GroupFileError parseError;
+    if (!ReadRegularFile(path, bytes, error) || !ParseGroupFile(bytes, group, parseError)) {
+        return GUID{};
+    }
+    return group.groupGuid;
+}
+
+std::string WithoutTrailingSeparator(std::string path) {
+    while (path.size() > 1 && path.back() == kPathSeparator) path.pop_back();
+    return path;
+}
+
+// Replaces the directory where it stands whole: followed by a separator or the end.
+void ReplaceDirectory(std::string& text, const std::string& directory, const std::string& with) {
+    if (directory.empty()) return;
+    for (size_t at = text.find(directory); at != std::string::npos; at = text.find(directory, at)) {
+        const size_t end = at + directory.size();
+        if (end < text.size() && text[end] != kPathSeparator) {
+            at = end;
+            continue;
+        }
+        text.replace(at, directory.size(), with);
+        at += with.size();
+    }
+}
+
+}  // namespace
+
+// ---- HostEngine ----
+
+HostEngine::HostEngine() : tracingManager(new TracingChannelManager(manager, *this)) {
+    channelManager = tracingManager.get();
+}
+
+HostEngine::~HostEngine() { channelManager = &manager; }
+
+Zem_ChannelGroup* HostEngine::LoadChannelGroup(const char* path, int flags) {
+    const size_t entry = activity.size();
+    Record(HostActivity::LoadedGroup, path != nullptr ? path : "");
+    ++loadDepth;
+    Zem_ChannelGroup* group = StandInEngine::LoadChannelGroup(path, flags);
+    --loadDepth;
+    if (group == nullptr && entry < activity.size())
+        activity[entry].kind = HostActivity::FailedGroup;
+    return group;
+}
+
+void HostEngine::Record(HostActivity::Kind kind, const std::string& path) {
+    activity.push_back({kind, loadDepth, path});
+}
+
+std::vector<HostActivity> HostEngine::TakeActivity() {
+    std::vector<HostActivity> taken;
+    taken.swap(activity);
+    return taken;
+}
+
+// ---- HostSession ----
+
+HostSession::HostSession() = default;
+
+HostSession::~HostSession() {
+    std::ostream discard(nullptr);
+    End(discard);
+}
+
+bool HostSession::Start(const std::string& application, const std::string& projectFile,
+                        std::ostream& report, std::string& error) {
+    std::error_code failure;
+    // The module derives the project and Include directories from these paths: whole paths only.
+    const fs::path applicationPath = fs::absolute(application, failure).lexically_normal();
+    if (failure || !fs::is_directory(applicationPath, failure)) {
+        error = "no application directory " + application;
+        return false;
+    }
+    const fs::path projectPath = fs::absolute(projectFile, failure).lexically_normal();
+    if (failure || !fs::is_regular_file(projectPath, failure)) {
+        error = "no project group file " + projectFile;
+        return false;
+    }
+    applicationDirectory = WithoutTrailingSeparator(applicationPath.string());
+    projectDirectory = projectPath.parent_path().string();
+    report << "  <app>     " << applicationDirectory << "\n  <project> " << projectDirectory
+           << "\n";
+
+    engine.reset(new HostEngine());
+    engine->SetEcho(false);
+    globalEngine = engine.get();
+    engine->SetApplicationPath(applicationDirectory.c_str());
+
+    registry = static_cast<Oru_InterfaceUnique*>(engine->CreateRegistryChannel());
+    if (registry == nullptr) {
+        const auto& messages = engine->messageSinkC.Messages();
+        error = messages.empty() ? "the InterfaceUnique module cannot be loaded"
+                                 : messages.back().ToString();
+        return false;
+    }
+    report << "  registry  the InterfaceUnique channel from <app>/channels/" << kRegistryModuleName
+           << kDynamicLibraryExtension << ", listening to events 2, 3 and 4\n";
+    const int types = engine->LoadChannelModules();
+    report << "  modules   " << types << " channel types registered from <app>/channels\n";
+
+    includeStamps = StampIncludeFiles();
+    const std::string projectText = projectPath.string();
+    registry->SetLoadingGroup(projectText.c_str(), GroupGuidOf(projectText));
+    Zem_ChannelGroup* loaded = engine->LoadChannelGroup(projectText.c_str(), 0);
+    project = dynamic_cast<StandInChannelGroup*>(loaded);
+    if (project == nullptr) {
+        const auto& messages = engine->messageSinkC.Messages();
+        error = "the project could not be loaded" +
+                (messages.empty() ? std::string() : ": " + messages.back().ToString());
+        return false;
+    }
+    engine->manager.SetProjectGroupIndex(engine->FindChannelGroupIndex(project));
+    report << "  project   " << Shorten(projectText) << " is group " << ProjectIndex()
+           << ", the current project, with " << project->GetChannelCount() << " channels\n";
+    return true;
+}
+
+void HostSession::End(std::ostream& report) {
+    if (engine == nullptr) return;
+    int groups = 0;
+    // Channels of the object model leave the registry as their groups go: groups first.
+    for (int i = engine->GetChannelGroupCount() - 1; i >= 0; --i) {
+        if (engine->GetChannelGroup(i) == nullptr) continue;
+        engine->RemoveChannelGroup(i);
+        ++groups;
+    }
+    const bool hadRegistry = registry != nullptr;
+    engine->EndRegistryChannel();
+    engine->manager.UnloadModules();
+    engine.reset();
+    globalEngine = nullptr;
+    registry = nullptr;
+    project = nullptr;
+    report << "  groups    " << groups << " deleted; their channels left the registry\n";
+    if (hadRegistry) report << "  registry  the InterfaceUnique channel deleted\n";
+    report << "  modules   unloaded\n";
+}
+
+int HostSession::ProjectIndex() const {
+    return engine != nullptr ? engine->FindChannelGroupIndex(project) : -1;
+}
+
+std::string HostSession::HostIncludeDirectory() const {
+    return JoinPath(applicationDirectory, kIncludeFolder);
+}
+
+std::string HostSession::ProjectIncludeDirectory() const {
+    return JoinPath(projectDirectory, kIncludeFolder);
+}
+
+std::string HostSession::Shorten(const std::string& text) const {
+    std::pair<std::string, const char*> names[] = {{projectDirectory, "<project>"},
+                                                   {applicationDirectory, "<app>"}};
+    // The longer first, so a project inside the application directory keeps its own name.
+    if (names[0].first.size() < names[1].first.size()) std::swap(names[0], names[1]);
+    std::string shortened = text;
+    for (const auto& name : names) ReplaceDirectory(shortened, name.first, name.second);
+    return shortened;
+}
+
+void HostSession::SetFunction(const ScriptFunction& function) {
+    for (ScriptFunction& existing : functions) {
+        if (existing.groupIndex == function.groupIndex &&
+            existing.channelIndex == function.channelIndex && existing.path == function.path) {
+            existing = function;
+            return;
+        }
+    }
+    functions.push_back(function);
+}
+
+HostSession::FrameRun HostSession::RunFrames(int count, int minimumMilliseconds) {
+    const int textsBefore = FeedbackTextCount();
+    const Clock::time_point start = Clock::now();
+    for (int frame = 0; frame < count; ++frame) {
+        const Clock::time_point frameStart = Clock::now();
+        engine->SendEvent(2, 0);
+        const bool timed = registry->GetEnableProfiling();
+        for (size_t i = 0; i < functions.size(); ++i) CallFunction(functions[i], timed);
+        // The rest of the frame's work (drawing, in a real host) is stood for by sleeping.
+        std::this_thread::sleep_until(frameStart + std::chrono::milliseconds(minimumMilliseconds));
+        engine->SendEvent(3, 0);
+    }
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    return {elapsed.count(), FeedbackTextCount() - textsBefore};
+}
+
+void HostSession::CallFunction(const ScriptFunction& function, bool timed) {
+    Zem_ChannelGroup* group = engine->GetChannelGroup(function.groupIndex);
+    auto* instance = dynamic_cast<ClassInstanceChannel*>(
+        group != nullptr ? group->GetChannel(function.channelIndex) : nullptr);
+    if (instance == nullptr) return;
+    for (int call = 0; call < function.calls; ++call) {
+        const Clock::time_point begin = Clock::now();
+        const Clock::time_point until = begin + std::chrono::microseconds(function.microseconds);
+        // The function's work: it reads its member until its time is up.
+        const MemberValue* value = instance->GetValue(function.path);
+        volatile double sum = 0;
+        do {
+            if (value != nullptr) sum = sum + value->GetNumber();
+        } while (Clock::now() < until);
+        if (!timed) continue;
+        const std::chrono::duration<double> took = Clock::now() - begin;
+        registry->AddFunctionTime(took.count(), function.groupIndex, function.channelIndex,
+                                  function.def, function.memberIndex);
+    }
+}
+
+int HostSession::FeedbackTextCount() {
+    std::set<std::pair<int, int>> counted;
+    int texts = 0;
+    for (const ScriptFunction& function : functions) {
+        if (!counted.insert({function.groupIndex, function.channelIndex}).second) continue;
+        Zem_ChannelGroup* group = engine->GetChannelGroup(function.groupIndex);
+        Zem_Channel* channel =
+            group != nullptr ? group->GetChannel(function.channelIndex) : nullptr;
+        auto* feedback = dynamic_cast<StandInFeedback*>(
+            channel != nullptr ? channel->GetFeedbackClass() : nullptr);
+        if (feedback != nullptr) texts += feedback->GetUpdateCount();
+    }
+    return texts;
+}
+
+std::vector<std::string> HostSession::TakeMessages() {
+    std::vector<std::string> lines;
+    if (engine == nullptr) return lines;
+    const ShowDebugMessage* sinks[] = {&engine->messageSinkA, &engine->messageSinkB,
+                                       &engine->messageSinkC};
+    const char names[] = {'A', 'B', 'C'};
+    for (size_t s = 0; s < 3; ++s) {
+        const auto& messages = sinks[s]->Messages();
+        for (size_t i = messagesSeen[s]; i < messages.size(); ++i) {
+            lines.push_back(std::string(1, names[s]) + ": " + Shorten(messages[i].ToString()));
+        }
+        messagesSeen[s] = messages.size();
+    }
+    return lines;
+}
+
+HostSession::FileStamps HostSession::StampIncludeFiles() const {
+    FileStamps stamps;
+    std::error_code failure;
+    for (fs::directory_iterator it(ProjectIncludeDirectory(), failure), end; !failure && it != end;
+         it.increment(failure)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored)) continue;
+        const uintmax_t size = it->file_size(ignored);
+        const int64_t written =
+            static_cast<int64_t>(it->last_write_time(ignored).time_since_epoch().count());
+        stamps[it->path().filename().string()] = {size, written};
+    }
+    return stamps;
+}
+
+std::vector<std::string> HostSession::TakeIncludeChanges() {
+    FileStamps now = StampIncludeFiles();
+    std::vector<std::string> changed;
+    for (const auto& file : now) {
+        const auto before = includeStamps.find(file.first);
+        if (before == includeStamps.end() || before->second != file.second) {
+            changed.push_back(file.first);
+        }
+    }
+    includeStamps = std::move(now);
+    return changed;
+}

@@ -1,0 +1,120 @@
+// HostSession.h - One run of the stand-in host: the engine with its channel modules, the
+// InterfaceUnique registry, the project, the script functions that frames run, and a record of
+// what the module had the host do on the way (group files loaded, directories listed).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "StandInEngine.h"
+#include "vantor/Vantor.h"
+
+class Oru_InterfaceUnique;
+
+// One thing the module had the host do, at the depth of the group loads it happened in.
+struct HostActivity {
+    enum Kind { LoadedGroup, FailedGroup, ListedDirectory };
+    Kind kind;
+    int depth;
+    std::string path;
+};
+
+// The stand-in engine, recording every group load and every directory listing asked of it.
+class HostEngine : public StandInEngine {
+public:
+    HostEngine();
+    // Puts the engine's own channel manager back before the engine goes.
+    ~HostEngine() override;
+
+    Zem_ChannelGroup* LoadChannelGroup(const char* path, int flags) override;
+
+    void Record(HostActivity::Kind kind, const std::string& path);
+    std::vector<HostActivity> TakeActivity();
+
+private:
+    std::unique_ptr<Zem_ChannelManager> tracingManager;
+    std::vector<HostActivity> activity;
+    int loadDepth = 0;
+};
+
+// A script function: a member of a class instance that every frame calls, calls times, each
+// call busy for microseconds. While profiling is on each call is timed and reported with
+// AddFunctionTime, to show in the instance's feedback.
+struct ScriptFunction {
+    std::string instanceName;
+    std::string path;  // <Label>.<Member>
+    int groupIndex;    // where the instance is: the profiler's key and feedback channel
+    int channelIndex;
+    InterfaceDef def;  // the member's interface
+    int memberIndex;
+    int calls;
+    int microseconds;
+};
+
+class HostSession {
+public:
+    HostSession();
+    // Ends the session if it is still running.
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // Start-up: the engine on the application directory, the registry from its module file
+    // (GetType, InitDLL, engine, OneTimeInitialize), the other channel modules, then the project
+    // (SetLoadingGroup, LoadChannelGroup, project index). Writes a short account to report.
+    // False with the reason in error; the session can then only be ended.
+    bool Start(const std::string& applicationDirectory, const std::string& projectFile,
+               std::ostream& report, std::string& error);
+    // Deletes every channel group (their channels leave the registry), then the registry
+    // channel, then unloads the modules, and writes what it did to report.
+    void End(std::ostream& report);
+
+    HostEngine& Engine() { return *engine; }
+    Oru_InterfaceUnique* Registry() const { return registry; }
+    StandInChannelGroup* Project() const { return project; }
+    int ProjectIndex() const;
+    const std::string& ApplicationDirectory() const { return applicationDirectory; }
+    const std::string& ProjectDirectory() const { return projectDirectory; }
+    std::string HostIncludeDirectory() const;
+    std::string ProjectIncludeDirectory() const;
+
+    // The text with the application and project directories written <app> and <project>.
+    std::string Shorten(const std::string& text) const;
+
+    // Adds a function, or replaces the one of the same instance and member.
+    void SetFunction(const ScriptFunction& function);
+    const std::vector<ScriptFunction>& Functions() const { return functions; }
+
+    struct FrameRun {
+        double seconds;
+        int feedbackTexts;  // feedback texts the profiler wrote meanwhile
+    };
+    // Runs frames: event 2, the script functions, event 3; from event 2 to event 3 each frame
+    // lasts at least minimumMilliseconds (the rest is slept).
+    FrameRun RunFrames(int count, int minimumMilliseconds);
+    // Feedback texts written so far into the channels the functions report to.
+    int FeedbackTextCount();
+
+    // What happened since the last call of each.
+    std::vector<HostActivity> TakeActivity() { return engine->TakeActivity(); }
+    std::vector<std::string> TakeMessages();        // "C: text", sink by sink
+    std::vector<std::string> TakeIncludeChanges();  // file names new or changed in project Include
+
+private:
+    using FileStamps = std::map<std::string, std::pair<uintmax_t, int64_t>>;  // size, mtime
+    FileStamps StampIncludeFiles() const;
+    void CallFunction(const ScriptFunction& function, bool timed);
+
+    std::unique_ptr<HostEngine> engine;
+    Oru_InterfaceUnique* registry = nullptr;
+    StandInChannelGroup* project = nullptr;
+    std::string applicationDirectory;
+    std::string projectDirectory;
+    std::vector<ScriptFunction> functions;
+    FileStamps includeStamps;
+    size_t messagesSeen[3] = {0, 0, 0};
+};
