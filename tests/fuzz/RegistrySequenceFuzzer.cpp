@@ -56,24 +56,24 @@ enum class NoticeAction { None, RemoveSelf, AddClass, RemoveClass, kCount };
 // the forced one), taking the new ID only, doing nothing, or giving up the old ID only.
 enum class AdoptMode { Normal, KeepOld, Nothing, RemoveOnly, kCount };
 
-struct InterfaceSpec {
+struct InterfacePlan {
     InterfaceDef def;
 };
-struct ClassSpec {
+struct ClassPlan {
     ClassDef def;
     std::vector<int> positions;  // interface per position, -1 for an empty position
     NoticeAction notice;
     int noticeArg;  // the class added or removed
     AdoptMode adopt;
 };
-struct InstanceSpec {
+struct InstancePlan {
     InstanceAction onRelease;
     InstanceAction onSet;
 };
-struct Spec {
-    std::vector<InterfaceSpec> interfaces;
-    std::vector<ClassSpec> classes;
-    std::vector<InstanceSpec> instances;
+struct Plan {
+    std::vector<InterfacePlan> interfaces;
+    std::vector<ClassPlan> classes;
+    std::vector<InstancePlan> instances;
 };
 
 // Where a morph keeps an instance's values of the interface at a position of its class.
@@ -120,7 +120,7 @@ public:
 
 // One world: the operations, and what the fakes of that world know and did.
 struct World {
-    const Spec* spec = nullptr;
+    const Plan* plan = nullptr;
     RegistryOps* ops = nullptr;
     std::vector<int> knownId;                     // per instance: the ID it was last told
     std::vector<int> nextInstanceIndex;           // per class: the index its next instance gets
@@ -128,8 +128,8 @@ struct World {
     std::vector<std::string> trace;               // every call into a fake, in order
     int depth = 0;                                // callbacks act only when not nested
 
-    void Reset(const Spec& s, RegistryOps& o) {
-        spec = &s;
+    void Reset(const Plan& s, RegistryOps& o) {
+        plan = &s;
         ops = &o;
         knownId.assign(s.instances.size(), -1);
         nextInstanceIndex.assign(s.classes.size(), 0);
@@ -184,20 +184,20 @@ void Act(World& w, const char* when, InstanceAction action, int k, int id) {
 
 void OnRelease(World& w, int k, int id) {
     w.trace.push_back("release " + std::to_string(k) + " " + std::to_string(id));
-    Act(w, "release", w.spec->instances[static_cast<size_t>(k)].onRelease, k, id);
+    Act(w, "release", w.plan->instances[static_cast<size_t>(k)].onRelease, k, id);
 }
 
 void OnSet(World& w, int k, int id) {
     w.trace.push_back("set " + std::to_string(k) + " " + std::to_string(id));
     w.knownId[static_cast<size_t>(k)] = id;
-    Act(w, "set", w.spec->instances[static_cast<size_t>(k)].onSet, k, id);
+    Act(w, "set", w.plan->instances[static_cast<size_t>(k)].onSet, k, id);
 }
 
 void OnNotice(World& w, int k, const InterfaceDef& def) {
     w.trace.push_back("notice " + std::to_string(k) + " " + std::to_string(def.itemGuid.Data1));
     Nested nested(w);
     if (!nested.Acts()) return;
-    const ClassSpec& c = w.spec->classes[static_cast<size_t>(k)];
+    const ClassPlan& c = w.plan->classes[static_cast<size_t>(k)];
     switch (c.notice) {
         case NoticeAction::RemoveSelf:
             w.ops->RemoveClass(k);
@@ -224,7 +224,7 @@ void OnAdopt(World& w, int k, int instance) {
     w.trace.push_back("adopt " + std::to_string(k) + " " + std::to_string(instance));
     if (instance < 0) return;
     const int oldId = w.knownId[static_cast<size_t>(instance)];
-    const AdoptMode mode = w.spec->classes[static_cast<size_t>(k)].adopt;
+    const AdoptMode mode = w.plan->classes[static_cast<size_t>(k)].adopt;
     if ((mode == AdoptMode::Normal || mode == AdoptMode::RemoveOnly) && oldId >= 0) {
         w.ops->RemoveId(oldId, false);
     }
@@ -361,7 +361,7 @@ struct RealWorld final : public RegistryOps {
     }
 };
 
-InterfaceDef FakeInterface::GetDef() { return world.world.spec->interfaces[k].def; }
+InterfaceDef FakeInterface::GetDef() { return world.world.plan->interfaces[k].def; }
 
 InterfaceDescription* FakeInterface::LoadDescription(ZemFileLoader& loader, Zem_ChannelGroup*) {
     int32_t owner = -1;
@@ -395,13 +395,13 @@ void FakeInterface::LoadInstanceExtras(ZemFileLoader& loader, int storageIndex, 
                                 " from " + std::to_string(saved));
 }
 
-ClassDef FakeClass::GetDef() { return world.world.spec->classes[k].def; }
+ClassDef FakeClass::GetDef() { return world.world.plan->classes[k].def; }
 void FakeClass::CheckInterfaceRemoval(InterfaceDef def) { OnNotice(world.world, k, def); }
 int FakeClass::GetClassInterfaceCount() {
-    return static_cast<int>(world.world.spec->classes[k].positions.size());
+    return static_cast<int>(world.world.plan->classes[k].positions.size());
 }
 Interface* FakeClass::GetClassInterface(int position) {
-    const std::vector<int>& positions = world.world.spec->classes[k].positions;
+    const std::vector<int>& positions = world.world.plan->classes[k].positions;
     if (position < 0 || position >= static_cast<int>(positions.size())) return nullptr;
     const int item = positions[static_cast<size_t>(position)];
     return item >= 0 ? world.interfaces[static_cast<size_t>(item)].get() : nullptr;
@@ -440,19 +440,19 @@ public:
         currentFunction = false;
         for (int i = 0; i < classes.GetItemCount(); ++i) {
             const int c = Fake(classes.GetItem(i));
-            if (c >= 0) OnNotice(world, c, world.spec->interfaces[static_cast<size_t>(k)].def);
+            if (c >= 0) OnNotice(world, c, world.plan->interfaces[static_cast<size_t>(k)].def);
         }
         FreeSlots(interfaces, k);
     }
     int FindInterface(const InterfaceDef& def) override {
-        return FindByItem(interfaces, def.itemGuid, world.spec->interfaces);
+        return FindByItem(interfaces, def.itemGuid, world.plan->interfaces);
     }
     int InterfaceAt(int slot) override { return Fake(interfaces.GetItem(slot)); }
     int InterfaceCount() override { return interfaces.GetItemCount(); }
     int AddClass(int k) override { return AddOnce(classes, k); }
     void RemoveClass(int k) override { FreeSlots(classes, k); }
     int FindClass(const ClassDef& def) override {
-        return FindByItem(classes, def.itemGuid, world.spec->classes);
+        return FindByItem(classes, def.itemGuid, world.plan->classes);
     }
     int ClassAt(int slot) override { return Fake(classes.GetItem(slot)); }
     int ClassCount() override { return classes.GetItemCount(); }
@@ -540,8 +540,8 @@ public:
             int target, item, value, storage;
         };
         std::vector<Saved> saved;
-        const std::vector<int>& from = world.spec->classes[static_cast<size_t>(oldClass)].positions;
-        const std::vector<int>& to = world.spec->classes[static_cast<size_t>(newClass)].positions;
+        const std::vector<int>& from = world.plan->classes[static_cast<size_t>(oldClass)].positions;
+        const std::vector<int>& to = world.plan->classes[static_cast<size_t>(newClass)].positions;
         for (size_t i = 0; i < from.size(); ++i) {
             if (from[i] < 0) continue;
             int target = -1;
@@ -585,11 +585,11 @@ public:
 
 private:
     // The first registered fake, in slot order, whose identity has that item GUID.
-    template <typename Specs>
-    static int FindByItem(const Zem_List& list, const GUID& item, const Specs& specs) {
+    template <typename Plans>
+    static int FindByItem(const Zem_List& list, const GUID& item, const Plans& plans) {
         for (int i = 0; i < list.GetItemCount(); ++i) {
             const int k = Fake(list.GetItem(i));
-            if (k >= 0 && GuidEquals(specs[static_cast<size_t>(k)].def.itemGuid, item)) return k;
+            if (k >= 0 && GuidEquals(plans[static_cast<size_t>(k)].def.itemGuid, item)) return k;
         }
         return -1;
     }
@@ -683,16 +683,16 @@ ClassDef PickDef(FuzzedDataProvider& in) {
                     SmallGuid(in.ConsumeIntegralInRange(0, 3))};
 }
 
-Spec ReadSpec(FuzzedDataProvider& in) {
-    Spec spec;
+Plan ReadPlan(FuzzedDataProvider& in) {
+    Plan plan;
     const int interfaceCount = in.ConsumeIntegralInRange(1, 5);
     for (int i = 0; i < interfaceCount; ++i) {
         const ClassDef def = PickDef(in);
-        spec.interfaces.push_back({InterfaceDef{def.groupGuid, def.itemGuid}});
+        plan.interfaces.push_back({InterfaceDef{def.groupGuid, def.itemGuid}});
     }
     const int classCount = in.ConsumeIntegralInRange(1, 5);
     for (int i = 0; i < classCount; ++i) {
-        ClassSpec c;
+        ClassPlan c;
         c.def = PickDef(in);
         const int positions = in.ConsumeIntegralInRange(0, 4);
         for (int p = 0; p < positions; ++p) {
@@ -703,18 +703,18 @@ Spec ReadSpec(FuzzedDataProvider& in) {
         c.noticeArg = in.ConsumeIntegralInRange(0, classCount - 1);
         c.adopt = static_cast<AdoptMode>(
             in.ConsumeIntegralInRange(0, static_cast<int>(AdoptMode::kCount) - 1));
-        spec.classes.push_back(c);
+        plan.classes.push_back(c);
     }
     const int instanceCount = in.ConsumeIntegralInRange(1, 6);
     for (int i = 0; i < instanceCount; ++i) {
-        InstanceSpec s;
+        InstancePlan s;
         s.onRelease = static_cast<InstanceAction>(
             in.ConsumeIntegralInRange(0, static_cast<int>(InstanceAction::kCount) - 1));
         s.onSet = static_cast<InstanceAction>(
             in.ConsumeIntegralInRange(0, static_cast<int>(InstanceAction::kCount) - 1));
-        spec.instances.push_back(s);
+        plan.instances.push_back(s);
     }
-    return spec;
+    return plan;
 }
 
 StandInEngine& Engine() {
@@ -763,28 +763,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.messageSinkA.Clear();
     engine.messageSinkB.Clear();
     FuzzedDataProvider in(data, size);
-    const Spec spec = ReadSpec(in);
+    const Plan plan = ReadPlan(in);
 
     RealWorld real;
     real.registry = std::make_unique<Oru_InterfaceUnique>();
-    real.world.Reset(spec, real);
-    for (size_t k = 0; k < spec.interfaces.size(); ++k) {
+    real.world.Reset(plan, real);
+    for (size_t k = 0; k < plan.interfaces.size(); ++k) {
         real.interfaces.push_back(std::make_unique<FakeInterface>(real, static_cast<int>(k)));
     }
-    for (size_t k = 0; k < spec.classes.size(); ++k) {
+    for (size_t k = 0; k < plan.classes.size(); ++k) {
         real.classes.push_back(std::make_unique<FakeClass>(real, static_cast<int>(k)));
     }
-    for (size_t k = 0; k < spec.instances.size(); ++k) {
+    for (size_t k = 0; k < plan.instances.size(); ++k) {
         real.instances.push_back(std::make_unique<FakeInstance>(real, static_cast<int>(k)));
     }
     World modelWorld;
     Model model(modelWorld);
-    modelWorld.Reset(spec, model);
+    modelWorld.Reset(plan, model);
     RegistryOps* both[] = {&real, &model};
 
-    const int interfaceCount = static_cast<int>(spec.interfaces.size());
-    const int classCount = static_cast<int>(spec.classes.size());
-    const int instanceCount = static_cast<int>(spec.instances.size());
+    const int interfaceCount = static_cast<int>(plan.interfaces.size());
+    const int classCount = static_cast<int>(plan.classes.size());
+    const int instanceCount = static_cast<int>(plan.instances.size());
     for (int step = 0; step < kMaxOperations && in.remaining_bytes() > 0; ++step) {
         const Op op =
             static_cast<Op>(in.ConsumeIntegralInRange(0, static_cast<int>(Op::kCount) - 1));
@@ -870,7 +870,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case Op::Morph: {
                 const int id = PickId(in);
                 const ClassDef def =
-                    in.ConsumeBool() ? spec.classes[static_cast<size_t>(in.ConsumeIntegralInRange(
+                    in.ConsumeBool() ? plan.classes[static_cast<size_t>(in.ConsumeIntegralInRange(
                                                         0, classCount - 1))]
                                            .def
                                      : PickDef(in);

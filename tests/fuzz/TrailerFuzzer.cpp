@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "DefinitionTrailer.h"
@@ -77,8 +78,8 @@ HANDLE FailingOpen(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HA
 // One file, rewritten for every input.
 const std::string& FilePath() {
     static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/iu_trailer_XXXXXX";
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "iu_trailer_XXXXXX").string();
         const int fd = mkstemp(&pattern[0]);
         if (fd < 0) Fail("cannot create the temporary file");
         close(fd);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -206,8 +207,7 @@ TEST_F(RegistryAtTheLimit, AMorphWithoutMemoryForItsSavedValuesChangesNothing) {
 
 TEST(ScanAtTheLimit, AnEntryTheListCannotTakeStaysWithItsCaller) {
     SKIP_WITHOUT_FAILING_ALLOCATIONS();
-    const char* base = std::getenv("TMPDIR");
-    std::string path = std::string(base && *base ? base : "/tmp") + "/iu_growth_XXXXXX";
+    std::string path = (std::filesystem::temp_directory_path() / "iu_growth_XXXXXX").string();
     const int fd = mkstemp(&path[0]);
     ASSERT_GE(fd, 0);
     close(fd);
