@@ -330,6 +330,16 @@ TEST_F(VantorHost, OnATerminalItPromptsAndGoesOnAfterARefusedLine) {
     EXPECT_TRUE(Matches(run.out, "crate-1 +0:0 +Crate")) << "the line after the refusal ran";
 }
 
+TEST_F(VantorHost, StandardInputThatIsNoTerminalGetsNoPrompt) {
+    // The null device is a character device, as a terminal is, but nobody types at it.
+    const std::string script = Script("typed.vhs", "instances\n");
+    for (const std::string& input : {std::string(hosttestplatform::kNullDevice), script}) {
+        const ProgramOutcome run = Run({"--script", "-"}, input);
+        EXPECT_EQ(run.exitCode, 0) << input << ": " << run.err;
+        EXPECT_FALSE(Contains(run.out, "vantor> ")) << input << ": " << run.out;
+    }
+}
+
 // ---- The command language in process ----
 
 class HostCommandLanguage : public ::testing::Test {

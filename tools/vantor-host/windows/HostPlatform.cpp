@@ -1,5 +1,5 @@
 // HostPlatform.cpp - vantor-host's operating-system services on Windows: GetModuleFileNameA,
-// directories made under a random name, copies in place of links, and _isatty.
+// directories made under a random name, copies in place of links, and the console.
 #include "HostPlatform.h"
 
 #include <io.h>
@@ -62,4 +62,9 @@ bool ShareForReading(const std::string& original, const std::string& name,
 
 void KeepRunningWhenAReaderGoes() {}
 
-bool StandardInputIsATerminal() { return _isatty(_fileno(stdin)) != 0; }
+bool StandardInputIsATerminal() {
+    // _isatty holds for every character device, the null device too; only a console has a mode.
+    DWORD mode = 0;
+    return _isatty(_fileno(stdin)) != 0 &&
+           GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin))), &mode) != 0;
+}
