@@ -29,9 +29,9 @@ struct ScratchCopy {
     std::string projectFile;
 };
 
-// Makes the directory in the system's temporary directory (on POSIX $TMPDIR, else /tmp; on
-// Windows %TMP%, %TEMP% or the user's own) with MakeScratchDirectory. On failure nothing is left
-// behind and error says why.
+// Makes the directory in the system's temporary directory (on POSIX $TMPDIR, else the system
+// default; on Windows %TMP%, %TEMP% or the user's own) with MakeScratchDirectory. On failure
+// nothing is left behind and error says why.
 bool MakeScratchCopy(const BundledExample& bundled, ScratchCopy& copy, std::string& error);
 
 // Removes the scratch directory and everything in it; links are removed, never followed. False
