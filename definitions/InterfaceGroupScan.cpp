@@ -108,7 +108,9 @@ bool InterfaceGroupScan::AddRegularFileEntry(GroupFileEntry* entry) {
 
     const auto found = slotByGuid.find(entry->groupGuid);
     if (found == slotByGuid.end()) {
-        slotByGuid.emplace(entry->groupGuid, entries.AddItem(entry));
+        const int slot = entries.AddItem(entry);
+        if (slot < 0) return false;  // the list cannot grow: the caller keeps the entry
+        slotByGuid.emplace(entry->groupGuid, slot);
         return true;
     }
     const int slot = found->second;

@@ -32,7 +32,9 @@ public:
     bool includeScanned;
 
     // The registry channel's bookkeeping (see registry/ManagementCall.h): its calls into this
-    // object still running, and a renewal (host event 4) waiting for them to return.
+    // object still running, a renewal (host event 4) waiting for them to return, and the
+    // channel deleted while they ran (the outermost call then frees this object).
     int activeCalls = 0;
     bool renewalPending = false;
+    bool registryGone = false;
 };

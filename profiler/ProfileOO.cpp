@@ -90,17 +90,31 @@ IU_COLD void CountFirstCall(ProfileOO& profiler, double time, int groupIndex, in
         groupList = new (std::nothrow) Zem_List();
         if (groupList == nullptr) return;
         profiler.groupLists.SetItem(groupList, groupIndex);
+        // An index no list can grow to is not recorded.
+        if (profiler.groupLists.GetItem(groupIndex) != groupList) {
+            delete groupList;
+            return;
+        }
     }
     auto* record = static_cast<FunctionTimeRecord*>(groupList->GetItem(channelIndex));
     if (record == nullptr) {
         record = new (std::nothrow) FunctionTimeRecord();
         if (record == nullptr) return;
         groupList->SetItem(record, channelIndex);
+        if (groupList->GetItem(channelIndex) != record) {
+            delete record;
+            return;
+        }
+        // A record that the report could not reach is not kept either.
+        if (profiler.records.AddItem(record) < 0) {
+            groupList->SetItem(nullptr, channelIndex);
+            delete record;
+            return;
+        }
         record->groupIndex = groupIndex;
         record->channelIndex = channelIndex;
         record->interfaceDef = def;
         record->extraValue = extraValue;
-        profiler.records.AddItem(record);
     }
     CountCall(*record, time);
 }

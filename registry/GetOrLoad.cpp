@@ -2,8 +2,8 @@
 // definition file management.
 //
 // A miss asks the definition file management to have the engine load the group file, which
-// re-enters this channel (registrations, nested get-or-load requests); nothing but the copy of
-// the identity asked for is held across that call.
+// re-enters this channel (registrations, nested get-or-load requests, even the channel's own
+// deletion); nothing but the copy of the identity asked for is held across that call.
 #include "definitions/InterfaceManagement.h"
 #include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -60,6 +60,7 @@ Interface* Oru_InterfaceUnique::GetOrInitInterface(InterfaceDef def) {
     {
         ManagementCall management(*this);
         if (management) management->LoadGroupForInterface(def);
+        if (management.RegistryGone()) return nullptr;
     }
     return GetInterface(def);
 }
@@ -76,6 +77,7 @@ InterfaceCombination* Oru_InterfaceUnique::GetOrInitInterfaceComb(ClassDef def) 
     {
         ManagementCall management(*this);
         if (management) management->LoadGroupForClass(def);
+        if (management.RegistryGone()) return nullptr;
     }
     return GetInterfaceComb(def);
 }

@@ -64,12 +64,21 @@ int Oru_InterfaceUnique::GetNewUniqueClassInstanceID(int classIndex, int instanc
     } else {
         if (instance != nullptr) instance->ReleaseUniqueID(forceNewID_);
         id = forceNewID_;
-        if (instanceInfos.GetItem(id) != nullptr && engine != nullptr) {
-            engine->messageSinkB(kForcedSlotTakenMessage);
-        }
-        // A record still in the slot is dropped, not freed: a pointer to it may still be in use
-        // by whoever borrowed it.
+        Record* replaced = static_cast<Record*>(instanceInfos.GetItem(id));
+        if (replaced != nullptr && engine != nullptr) engine->messageSinkB(kForcedSlotTakenMessage);
         instanceInfos.SetItem(record, id);
+        // The replaced record is given up like a removed one, so it no longer lends out a
+        // pointer; one that a removal further up is still telling its instance about is left
+        // to that removal, which frees it when the instance returns.
+        if (replaced != nullptr && instanceInfos.GetItem(id) == record &&
+            !IsBeingReleased(replaced)) {
+            delete replaced;
+        }
+    }
+    // The ID list could not take the record (an ID no list can grow to): no ID is handed out.
+    if (id < 0 || instanceInfos.GetItem(id) != record) {
+        delete record;
+        return -1;
     }
     if (instance != nullptr) instance->SetUniqueID(id);
     return id;
@@ -110,6 +119,11 @@ int Oru_InterfaceUnique::GetClassInstanceIDRef(int id) {
         list = new (std::nothrow) Zem_List();
         if (list == nullptr) return -1;
         referenceLists.SetItem(list, id);
+        // An ID no list can grow to gets no reference list, and so no reference.
+        if (referenceLists.GetItem(id) != list) {
+            delete list;
+            return -1;
+        }
     }
     return list->AddItemOrNULL(Marker(kReferenceLive));
 }

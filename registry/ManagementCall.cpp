@@ -23,10 +23,18 @@ ManagementCall::ManagementCall(Oru_InterfaceUnique& owner)
 
 ManagementCall::~ManagementCall() {
     if (management == nullptr) return;
-    if (--management->activeCalls == 0 && management->renewalPending &&
-        registry.interfaceManagement == management) {
+    if (--management->activeCalls > 0) return;
+    if (management->registryGone) {
+        delete management;
+        return;
+    }
+    if (management->renewalPending && registry.interfaceManagement == management) {
         ReplaceNow(registry);
     }
+}
+
+bool ManagementCall::RegistryGone() const {
+    return management != nullptr && management->registryGone;
 }
 
 void RenewInterfaceManagement(Oru_InterfaceUnique& registry) {
@@ -36,4 +44,15 @@ void RenewInterfaceManagement(Oru_InterfaceUnique& registry) {
         return;
     }
     ReplaceNow(registry);
+}
+
+void EndInterfaceManagement(Oru_InterfaceUnique& registry) {
+    InterfaceManagement* current = registry.interfaceManagement;
+    registry.interfaceManagement = nullptr;
+    if (current == nullptr) return;
+    if (current->activeCalls > 0) {
+        current->registryGone = true;
+        return;
+    }
+    delete current;
 }

@@ -57,7 +57,7 @@ void Oru_InterfaceUnique::MorphClassInstance(int id, ClassDef classDef) {
         shared->SaveInstanceValues(values->saver, storage, 0);
         shared->SaveInstanceExtras(values->saver, storage);
         values->sharedInterface = shared;
-        saved.Append(values);
+        if (!saved.Append(values)) return;
     }
 
     {

@@ -71,8 +71,7 @@ Oru_InterfaceUnique::~Oru_InterfaceUnique() {
     }
     delete profiler;
     profiler = nullptr;
-    delete interfaceManagement;
-    interfaceManagement = nullptr;
+    EndInterfaceManagement(*this);
     for (int i = 0; i < referenceLists.GetItemCount(); ++i) {
         delete static_cast<Zem_List*>(referenceLists.GetItem(i));
     }

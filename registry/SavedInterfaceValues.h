@@ -24,7 +24,12 @@ public:
         for (int i = 0; i < records.GetItemCount(); ++i) Free(i);
     }
 
-    void Append(SavedInterfaceValues* record) { records.AddItem(record); }
+    // Takes the record over; false, with the record freed, when the list cannot grow.
+    bool Append(SavedInterfaceValues* record) {
+        if (records.AddItem(record) >= 0) return true;
+        delete record;
+        return false;
+    }
     int GetCount() const { return records.GetItemCount(); }
     SavedInterfaceValues* Get(int index) const {
         return static_cast<SavedInterfaceValues*>(records.GetItem(index));

@@ -1,5 +1,5 @@
 // DefinitionTestSupport.cpp - Temporary trees, definition file bytes, the test lister, manager,
-// definition channel, scripted engine and chosen file times.
+// definition channel, scripted engine, chosen file times and the real host fixture.
 #include "DefinitionTestSupport.h"
 
 #include <algorithm>
@@ -11,12 +11,19 @@
 #include <iterator>
 
 #include "DefinitionTrailer.h"
+#include "GuidText.h"
+#include "TestGuids.h"
 #include "TestPlatform.h"
 #include "definitions/DefinitionTrailer.h"
 #include "definitions/GroupFileEntry.h"
+#include "registry/Oru_InterfaceUnique.h"
 
 std::string DefinitionFileBytes(const GUID& groupGuid, const std::string& body) {
     return body + MakeDefinitionTrailer(groupGuid);
+}
+
+std::string GroupHeader(uint32_t group) {
+    return "VantorGroup 1\nGuid " + FormatGuidText(TestGuid(group)) + "\n";
 }
 
 TempTree::TempTree() : root(testplatform::MakeTemporaryDirectory("iu_definitions_")) {}
@@ -280,4 +287,55 @@ std::vector<std::string> DefinitionsFixture::SinkC() const {
     std::vector<std::string> lines;
     for (const DebugMessage& m : engine->messageSinkC.Messages()) lines.push_back(m.ToString());
     return lines;
+}
+
+// ---- RealHostFixture ----
+
+void RealHostFixture::SetUp() {
+    DefinitionsFixture::SetUp();
+    const char* built = std::getenv("IU_APP_DIR");
+    ASSERT_NE(built, nullptr) << "IU_APP_DIR names the built application directory";
+    // The temporary application directory takes copies of the built channel modules.
+    std::error_code copied;
+    std::filesystem::copy(JoinPath(built, "channels"), tree.Path({"app", "channels"}),
+                          std::filesystem::copy_options::recursive, copied);
+    ASSERT_FALSE(copied) << copied.message();
+    engine->channelManager = &engine->manager;
+    engine->realLoading = true;
+    registry = new Oru_InterfaceUnique();
+    engine->SetRegistryChannel(registry);
+    registry->OneTimeInitialize();
+}
+
+void RealHostFixture::TearDown() {
+    // The object model's channels leave the registry while it still exists.
+    if (engine != nullptr) {
+        for (int i = engine->GetChannelGroupCount() - 1; i >= 0; --i) engine->RemoveChannelGroup(i);
+        engine->SetRegistryChannel(nullptr);
+    }
+    delete registry;
+    registry = nullptr;
+    DefinitionsFixture::TearDown();
+}
+
+void RealHostFixture::OpenProject(const std::vector<std::string>& parts) {
+    const std::string file = tree.Write(parts, GroupHeader(50));
+    Zem_ChannelGroup* project = engine->LoadChannelGroup(file.c_str(), 0);
+    ASSERT_NE(project, nullptr) << ::testing::PrintToString(SinkC());
+    engine->manager.SetProjectGroupIndex(engine->FindChannelGroupIndex(project));
+    engine->loads.clear();
+}
+
+std::string RealHostFixture::Host(const std::vector<std::string>& parts, const std::string& bytes) {
+    std::vector<std::string> full = {"app", "Include"};
+    full.insert(full.end(), parts.begin(), parts.end());
+    return tree.Write(full, bytes);
+}
+
+bool RealHostFixture::GroupLoaded(uint32_t group) const {
+    for (int i = 0; i < engine->GetChannelGroupCount(); ++i) {
+        Zem_ChannelGroup* g = engine->GetChannelGroup(i);
+        if (g != nullptr && GuidEquals(g->GetGroupGuid(), TestGuid(group))) return true;
+    }
+    return false;
 }

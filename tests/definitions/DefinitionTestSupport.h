@@ -1,5 +1,6 @@
 // DefinitionTestSupport.h - Real temporary trees, definition group file bytes, a directory lister
-// and channel manager over the file system, and an engine whose group loading a test scripts.
+// and channel manager over the file system, an engine whose group loading a test scripts, and
+// the stand-in host's real pieces around a registry channel.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +15,13 @@
 #include "Win32FileApi.h"
 #include "vantor/Vantor.h"
 
+class Oru_InterfaceUnique;
+
 // A whole definition group file: some body bytes, then the trailer of groupGuid.
 std::string DefinitionFileBytes(const GUID& groupGuid, const std::string& body = "group body");
+
+// The first two lines of a group file of the stand-in host, with the GUID TestGuid(group).
+std::string GroupHeader(uint32_t group);
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempTree {
@@ -163,4 +169,25 @@ protected:
     ScriptedEngine* engine = nullptr;
     TempTree tree;
     TestChannelManager manager;
+};
+
+// The host's real pieces on the temporary tree: the built channel modules (from the application
+// directory named by IU_APP_DIR, the Directory module among them) in the tree's application
+// directory, the engine's own channel manager and group loading, and a registry channel that the
+// engine knows and that has subscribed to its events. Every group is removed before the
+// registry goes.
+class RealHostFixture : public DefinitionsFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the project group file (an ordinary group file), loads it and makes it the current
+    // project; the loads seen so far are forgotten.
+    void OpenProject(const std::vector<std::string>& parts = {"proj", "Project.CGR"});
+    // Writes a file under the host's Include directory, returns its full path.
+    std::string Host(const std::vector<std::string>& parts, const std::string& bytes);
+    // True when a group of the GUID TestGuid(group) is in the engine's table.
+    bool GroupLoaded(uint32_t group) const;
+
+    Oru_InterfaceUnique* registry = nullptr;
 };

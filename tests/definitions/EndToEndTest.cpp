@@ -3,14 +3,12 @@
 // object model's interfaces and classes registering with a real registry channel.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DefinitionTestSupport.h"
-#include "GuidText.h"
+#include "ObjectModelGroupFiles.h"
 #include "SampleObjectModel.h"
 #include "TestGuids.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -19,78 +17,12 @@ namespace {
 
 using Paths = std::vector<std::string>;
 
-std::string GroupHeader(uint32_t group) {
-    return "VantorGroup 1\nGuid " + FormatGuidText(TestGuid(group)) + "\n";
-}
-
-// A definition group of one interface TestGuid(item) with one number member.
-std::string InterfaceGroup(uint32_t group, uint32_t item) {
-    return DefinitionFileBytes(TestGuid(group),
-                               GroupHeader(group) + "Channel Definition\n" +
-                                   "Channel Interface\nGuid = " + FormatGuidText(TestGuid(item)) +
-                                   "\nmember.Value = number 1\n");
-}
-
-// A definition group of one class TestGuid(item) combining the given interfaces.
-std::string ClassGroup(uint32_t group, uint32_t item,
-                       const std::vector<std::pair<uint32_t, uint32_t>>& interfaces) {
-    std::string text = GroupHeader(group) + "Channel Definition\nChannel Class\nGuid = " +
-                       FormatGuidText(TestGuid(item)) + "\n";
-    int position = 0;
-    for (const auto& def : interfaces) {
-        text += "interface.P" + std::to_string(position++) + " = " +
-                FormatDefText(TestInterfaceDef(def.first, def.second)) + "\n";
-    }
-    return DefinitionFileBytes(TestGuid(group), text);
-}
-
-class EndToEnd : public DefinitionsFixture {
+class EndToEnd : public RealHostFixture {
 protected:
     void SetUp() override {
-        DefinitionsFixture::SetUp();
-        const char* built = std::getenv("IU_APP_DIR");
-        ASSERT_NE(built, nullptr) << "IU_APP_DIR names the built application directory";
-        // The temporary application directory takes copies of the built channel modules.
-        std::error_code copied;
-        std::filesystem::copy(JoinPath(built, "channels"), tree.Path({"app", "channels"}),
-                              std::filesystem::copy_options::recursive, copied);
-        ASSERT_FALSE(copied) << copied.message();
-        engine->channelManager = &engine->manager;
-        engine->realLoading = true;
+        RealHostFixture::SetUp();
         RegisterObjectModelTypes(*engine);
-        registry = new Oru_InterfaceUnique();
-        engine->SetRegistryChannel(registry);
-        registry->OneTimeInitialize();
     }
-    void TearDown() override {
-        // The object model's channels leave the registry while it still exists.
-        for (int i = engine->GetChannelGroupCount() - 1; i >= 0; --i) engine->RemoveChannelGroup(i);
-        engine->SetRegistryChannel(nullptr);
-        delete registry;
-        DefinitionsFixture::TearDown();
-    }
-    // Loads the project group file (an ordinary group file) and makes it the current project.
-    void OpenProject() {
-        const std::string file = tree.Write({"proj", "Project.CGR"}, GroupHeader(50));
-        Zem_ChannelGroup* project = engine->LoadChannelGroup(file.c_str(), 0);
-        ASSERT_NE(project, nullptr) << ::testing::PrintToString(SinkC());
-        engine->manager.SetProjectGroupIndex(engine->FindChannelGroupIndex(project));
-        engine->loads.clear();
-    }
-    std::string Host(const std::vector<std::string>& parts, const std::string& bytes) {
-        std::vector<std::string> full = {"app", "Include"};
-        full.insert(full.end(), parts.begin(), parts.end());
-        return tree.Write(full, bytes);
-    }
-    bool GroupLoaded(uint32_t group) const {
-        for (int i = 0; i < engine->GetChannelGroupCount(); ++i) {
-            Zem_ChannelGroup* g = engine->GetChannelGroup(i);
-            if (g != nullptr && GuidEquals(g->GetGroupGuid(), TestGuid(group))) return true;
-        }
-        return false;
-    }
-
-    Oru_InterfaceUnique* registry = nullptr;
 };
 
 TEST_F(EndToEnd, AHostOnlyDefinitionIsCopiedWithItsCompanionAndTheCopyIsLoaded) {

@@ -143,7 +143,6 @@ TEST_F(InstanceIdsTest, AForcedIdWhoseSlotIsTakenReportsOnceAndStoresTheNewRecor
     StrictMock<MockClassInstance> old;  // the replaced record's instance hears nothing
     EXPECT_CALL(old, SetUniqueID(0));
     registry->GetNewUniqueClassInstanceID(0, 0, &old);
-    Record* replaced = registry->GetUniqueCombinationInstanceInfo(0);
 
     NiceMock<MockClassInstance> morphed;
     EXPECT_CALL(morphed, SetUniqueID(0));
@@ -155,8 +154,7 @@ TEST_F(InstanceIdsTest, AForcedIdWhoseSlotIsTakenReportsOnceAndStoresTheNewRecor
     EXPECT_TRUE(engine->messageSinkA.Messages().empty());
     ASSERT_NE(registry->GetUniqueCombinationInstanceInfo(0), nullptr);
     EXPECT_EQ(registry->GetUniqueCombinationInstanceInfo(0)->instance, &morphed);
-    EXPECT_EQ(replaced->instance, &old) << "the replaced record is dropped, not freed";
-    delete replaced;  // the registry no longer holds it
+    // The replaced record is freed (the leak checks of the sanitizer and valgrind runs see it).
 }
 
 TEST_F(InstanceIdsTest, ANegativeForcedValueOtherThanMinusOneForcesNothing) {
@@ -198,7 +196,6 @@ TEST_P(IdLifeCycle, FollowsTheStateTable) {
     }
     ASSERT_EQ(registry->GetClassInstanceIDRef(0), 0);
     if (c.start == IdStart::Freed) registry->RemoveUniqueCombinationInstanceInfo(0, false);
-    Record* original = registry->GetUniqueCombinationInstanceInfo(0);
 
     switch (c.event) {
         case IdEvent::NewId:
@@ -228,7 +225,6 @@ TEST_P(IdLifeCycle, FollowsTheStateTable) {
     }
     EXPECT_EQ(registry->GetIfReferenceIsValid(0, 0), c.referenceValid);
     EXPECT_EQ(static_cast<int>(engine->messageSinkB.Messages().size()), c.forcedSlotMessages);
-    if (original != nullptr && c.event == IdEvent::ForcedNewId) delete original;  // dropped
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -471,7 +467,6 @@ TEST_F(InstanceIdsTest, DuringSetUniqueIdTheNewRecordIsAlreadyStored) {
 TEST_F(InstanceIdsTest, DuringAForcedReleaseTheSlotStillHoldsWhatItHeld) {
     NiceMock<MockClassInstance> old, morphed;
     registry->GetNewUniqueClassInstanceID(0, 0, &old);
-    Record* before = registry->GetUniqueCombinationInstanceInfo(0);
 
     for (const int forced : {5, 0}) {
         SCOPED_TRACE("forced ID " + std::to_string(forced));
@@ -485,8 +480,6 @@ TEST_F(InstanceIdsTest, DuringAForcedReleaseTheSlotStillHoldsWhatItHeld) {
         EndForcedId();
         EXPECT_EQ(seen, std::vector<const Record*>{held});
     }
-    EXPECT_EQ(before->instance, &old);
-    delete before;  // replaced under the forced ID 0 and dropped by the registry
 }
 
 TEST_F(InstanceIdsTest, DuringTheReleaseOfARemovalTheOldRecordIsStillInPlace) {

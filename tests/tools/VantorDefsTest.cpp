@@ -12,15 +12,10 @@
 #include "EngineFixture.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
+#include "ProgramRun.h"
 #include "TestGuids.h"
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
 
 class VantorDefs : public EngineFixture {
 protected:
@@ -31,23 +26,11 @@ protected:
     }
 
     // Runs the built program with arguments; its output goes to files outside the tree scanned.
-    // Line ends are taken in either form (Windows programs write CR LF).
-    Outcome Start(const std::vector<std::string>& arguments) {
-        const std::string out = output.Path("o/out");
-        const std::string err = output.Path("o/err");
-        Outcome run;
-        run.exitCode = testplatform::RunProgram(VANTOR_DEFS, arguments, out, err);
+    ProgramOutcome Start(const std::vector<std::string>& arguments) {
+        const ProgramOutcome run =
+            RunProgramToFiles(VANTOR_DEFS, arguments, output.Path("o/out"), output.Path("o/err"));
         EXPECT_NE(run.exitCode, -1) << "the program ran and exited";
-        run.out = UnixLines(ReadAll(out));
-        run.err = UnixLines(ReadAll(err));
         return run;
-    }
-
-    static std::string UnixLines(std::string text) {
-        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-            text.erase(at, 1);
-        }
-        return text;
     }
 
     TempTree tree;
@@ -55,7 +38,7 @@ protected:
 };
 
 TEST_F(VantorDefs, HelpUsageErrorsAndExitCodesFollowTheUsualConventions) {
-    const Outcome help = Start({"--help"});
+    const ProgramOutcome help = Start({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* word : {"show", "stamp", "scan"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
@@ -70,7 +53,7 @@ TEST_F(VantorDefs, HelpUsageErrorsAndExitCodesFollowTheUsualConventions) {
                                                     {"scan"},
                                                     {"--no-such-option"}};
     for (const auto& arguments : usageErrors) {
-        const Outcome run = Start(arguments);
+        const ProgramOutcome run = Start(arguments);
         EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(arguments);
         EXPECT_FALSE(run.err.empty()) << ::testing::PrintToString(arguments);
     }
@@ -83,7 +66,7 @@ TEST_F(VantorDefs, ShowPrintsTheGroupGuidOrSaysThereIsNoTrailer) {
     ASSERT_TRUE(WriteDefinitionGroupFile(stamped, DefinitionGroupText(3), TestGuid(3), error));
     const std::string plain = tree.Write("Plain.CGR", DefinitionGroupText(4));
 
-    Outcome run = Start({"show", stamped});
+    ProgramOutcome run = Start({"show", stamped});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, FormatGuidText(TestGuid(3)) + "\n");
     run = Start({"show", plain});
@@ -98,14 +81,14 @@ TEST_F(VantorDefs, FilesThatCannotBeReadAreErrorsWithAClearMessage) {
         for (const std::vector<std::string>& arguments :
              {std::vector<std::string>{"show", path},
               std::vector<std::string>{"stamp", path, FormatGuidText(TestGuid(1))}}) {
-            const Outcome run = Start(arguments);
+            const ProgramOutcome run = Start(arguments);
             EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(arguments);
             EXPECT_EQ(run.out, "");
             EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
         }
     }
     EXPECT_EQ(ReadAll(missing), "<missing>") << "stamping a missing file creates none";
-    const Outcome scan = Start({"scan", missing});
+    const ProgramOutcome scan = Start({"scan", missing});
     EXPECT_EQ(scan.exitCode, 1);
     EXPECT_NE(scan.err.find(missing), std::string::npos) << scan.err;
 }
@@ -115,7 +98,7 @@ TEST_F(VantorDefs, AStampedFileLoadsAsItsGroupAndAMismatchedStampIsRefused) {
     // Either case and no braces are taken; the trailer is appended once, then replaced.
     std::string bare = FormatGuidBare(TestGuid(6));
     for (char& c : bare) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    Outcome run = Start({"stamp", path, bare});
+    ProgramOutcome run = Start({"stamp", path, bare});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("appended"), std::string::npos) << run.out;
     EXPECT_EQ(engine->LoadChannelGroup(path.c_str(), 0), nullptr) << "trailer and Guid differ";
@@ -162,7 +145,7 @@ TEST_F(VantorDefs, ScanKeepsTheEarliestFilePerGuidAndTheFirstMetOnEqualTimes) {
     // A link loop is never walked into (no symbolic links on Windows).
     testplatform::MakeSymbolicLink("..", tree.Path("sub/loop"));
 
-    const Outcome run = Start({"scan", tree.Root()});
+    const ProgramOutcome run = Start({"scan", tree.Root()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const auto rows = Rows(run.out);
     ASSERT_EQ(rows.size(), 5u) << run.out;

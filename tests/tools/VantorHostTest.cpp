@@ -1,10 +1,7 @@
 // VantorHostTest.cpp - vantor-host run as a program (the bundled demo, scripts of its own, the
 // prompt, and its exit status for bad scripts, missing files and a missing module), and its
 // command language driven in process with odd inputs.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,9 +15,13 @@
 #include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostCommands.h"
+#include "HostPlatform.h"
 #include "HostSession.h"
 #include "HostTestSupport.h"
+#include "ProgramRun.h"
 #include "TestPlatform.h"
+#include "VantorHostTestPlatform.h"
+#include "vantor/Platform.h"
 
 namespace fs = std::filesystem;
 
@@ -36,6 +37,14 @@ bool Matches(const std::string& text, const std::string& pattern) {
     return std::regex_search(text, std::regex(pattern));
 }
 
+// A regular expression with each '/' matching the platform's path separator.
+std::string NativePattern(const std::string& pattern) {
+    const std::string separator = kPathSeparator == '/' ? "/" : "\\\\";
+    std::string native;
+    for (char c : pattern) native += c == '/' ? separator : std::string(1, c);
+    return native;
+}
+
 // Every file under root with its size and modification time, to see that nothing changed.
 std::string TreeState(const std::string& root) {
     std::ostringstream state;
@@ -49,26 +58,21 @@ std::string TreeState(const std::string& root) {
     return state.str();
 }
 
-struct ProgramOutcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// TMPDIR names directory while it lives, and what it named before afterwards.
+// The temporary directory is directory while the object lives (TMPDIR, or TMP on Windows), and
+// what it was before afterwards.
 class TemporaryDirectoryAs {
 public:
     explicit TemporaryDirectoryAs(const std::string& directory) {
-        const char* before = std::getenv("TMPDIR");
+        const char* before = std::getenv(hosttestplatform::kTemporaryDirectoryVariable);
         hadOne = before != nullptr;
         if (hadOne) saved = before;
-        setenv("TMPDIR", directory.c_str(), 1);
+        hosttestplatform::SetVariable(hosttestplatform::kTemporaryDirectoryVariable, directory);
     }
     ~TemporaryDirectoryAs() {
         if (hadOne) {
-            setenv("TMPDIR", saved.c_str(), 1);
+            hosttestplatform::SetVariable(hosttestplatform::kTemporaryDirectoryVariable, saved);
         } else {
-            unsetenv("TMPDIR");
+            hosttestplatform::RemoveVariable(hosttestplatform::kTemporaryDirectoryVariable);
         }
     }
     TemporaryDirectoryAs(const TemporaryDirectoryAs&) = delete;
@@ -79,27 +83,15 @@ private:
     std::string saved;
 };
 
-// For the programs the test starts meanwhile: standard input from a file, and TMPDIR.
+// For the programs the test starts meanwhile: standard input from a file, and the temporary
+// directory.
 class ChildSetting {
 public:
     ChildSetting(const std::string& input, const std::string& temporary)
-        : savedInput(dup(STDIN_FILENO)), temporaryDirectory(temporary) {
-        const int file = open(input.c_str(), O_RDONLY);
-        EXPECT_GE(file, 0) << input;
-        if (file >= 0) {
-            dup2(file, STDIN_FILENO);
-            close(file);
-        }
-    }
-    ~ChildSetting() {
-        dup2(savedInput, STDIN_FILENO);
-        close(savedInput);
-    }
-    ChildSetting(const ChildSetting&) = delete;
-    ChildSetting& operator=(const ChildSetting&) = delete;
+        : standardInput(input), temporaryDirectory(temporary) {}
 
 private:
-    int savedInput;
+    hosttestplatform::StandardInputFrom standardInput;
     TemporaryDirectoryAs temporaryDirectory;
 };
 
@@ -113,16 +105,9 @@ protected:
 
     // Runs the program with its scratch directories made under `scratch`.
     ProgramOutcome Run(const std::vector<std::string>& arguments,
-                       const std::string& input = "/dev/null") {
-        ProgramOutcome run;
-        {
-            const ChildSetting setting(input, scratch.Root());
-            run.exitCode = testplatform::RunProgram(VANTOR_HOST, arguments, work.Path("o/out"),
-                                                    work.Path("o/err"));
-        }
-        run.out = ReadAll(work.Path("o/out"));
-        run.err = ReadAll(work.Path("o/err"));
-        return run;
+                       const std::string& input = hosttestplatform::kNullDevice) {
+        const ChildSetting setting(input, scratch.Root());
+        return RunProgramToFiles(VANTOR_HOST, arguments, work.Path("o/out"), work.Path("o/err"));
     }
     std::string Script(const std::string& name, const std::string& text) {
         return work.Write(name, text);
@@ -133,10 +118,13 @@ protected:
         return std::regex_search(run.out, found, std::regex("copied into (\\S+)")) ? found[1].str()
                                                                                    : std::string();
     }
-    // An application directory of the test's own: the built modules, and Include files given.
+    // An application directory of the test's own: the modules in channels (linked, or copied on
+    // Windows: give them first), and Include files given.
     std::string OwnApplication(const std::string& channels) {
         const std::string app = work.MakeDirectory("app");
-        EXPECT_EQ(symlink(channels.c_str(), work.Path("app/channels").c_str()), 0);
+        std::error_code failure;
+        EXPECT_TRUE(ShareForReading(channels, work.Path("app/channels"), failure))
+            << failure.message();
         work.MakeDirectory("app/Include");
         return app;
     }
@@ -153,19 +141,20 @@ TEST_F(VantorHost, TheBundledDemoShowsEveryCapabilityAndTouchesNothingOfTheBuild
     EXPECT_EQ(run.err, "");
     const std::string& out = run.out;
     // A class found in the project, and host classes copied with their companion.
-    EXPECT_TRUE(Matches(out, "\n( +)load <project>/Parts.CGR\n")) << out;
-    EXPECT_TRUE(Matches(out, "new in <project>/Include: Furniture.CGR, Furniture.iGR")) << out;
+    EXPECT_TRUE(Matches(out, NativePattern("\n( +)load <project>/Parts.CGR\n"))) << out;
+    EXPECT_TRUE(
+        Matches(out, NativePattern("new in <project>/Include: Furniture.CGR, Furniture.iGR")))
+        << out;
     // Geometry is loaded inside the load of Parts: indented deeper, before Parts' load ends.
     std::smatch nested;
     ASSERT_TRUE(std::regex_search(
         out, nested,
-        std::regex("\n( +)load <project>/Parts.CGR\n(\\1 +list [^\n]*\n)*(\\1 +)load "
-                   "<project>/Include/Geometry.CGR\n")))
+        std::regex(NativePattern("\n( +)load <project>/Parts.CGR\n(\\1 +list [^\n]*\n)*(\\1 +)load "
+                                 "<project>/Include/Geometry.CGR\n"))))
         << out;
     // The loaded group that lacks Handle, in the module's own words.
-    EXPECT_TRUE(Contains(out,
-                         "Error group loaded supposed to have an interface but it was not "
-                         "found  <project>/Parts.CGR"));
+    EXPECT_TRUE(Contains(out, Native("Error group loaded supposed to have an interface but it was "
+                                     "not found  <project>/Parts.CGR")));
     EXPECT_TRUE(Matches(out, "crate-1: Crate -> Table, ID 0 kept, 1 of 1 references valid"));
     EXPECT_TRUE(Matches(out, "reference 0 to crate-1 \\(ID 0\\): valid"));
     EXPECT_TRUE(Matches(out, "Shape.Serial [^\n]* from group \\d+ Workshop: refused"));
@@ -174,9 +163,8 @@ TEST_F(VantorHost, TheBundledDemoShowsEveryCapabilityAndTouchesNothingOfTheBuild
     EXPECT_TRUE(Matches(out, "\"[0-9.]+% CPU  4X [0-9.]+ms\" \\([2-9] written\\)")) << out;
     // The same miss lists no directory before event 4 and both trees after it.
     EXPECT_TRUE(Matches(out, "> load class \\{0D0E0A0D[^\n]*\n[^\n]*not found\n> event4\n"));
-    EXPECT_TRUE(Matches(out,
-                        "> event4\n[^\n]*\n> load class[^\n]*\n[^\n]*not found\n  list "
-                        "<project>[^\n]*\n  list <app>/Include"))
+    EXPECT_TRUE(Matches(out, NativePattern("> event4\n[^\n]*\n> load class[^\n]*\n[^\n]*not "
+                                           "found\n  list <project>[^\n]*\n  list <app>/Include")))
         << out;
     EXPECT_TRUE(Contains(out, "registry  the InterfaceUnique channel deleted"));
 
@@ -201,7 +189,8 @@ TEST_F(VantorHost, AScriptOfItsOwnOnTheKeptExampleSeesIdsAndReferencesThroughAMo
     const std::string root = ScratchOf(run);
     ASSERT_FALSE(root.empty()) << run.out;
     for (const char* name : {"Furniture.CGR", "Furniture.iGR", "Geometry.CGR"}) {
-        EXPECT_EQ(ReadAll(root + "/example/Include/" + name), ReadAll(kApp + "/Include/" + name))
+        EXPECT_EQ(ReadAll(root + Native("/example/Include/") + name),
+                  ReadAll(kApp + "/Include/" + name))
             << name;
     }
     EXPECT_TRUE(Contains(run.out, "kept: " + root));
@@ -253,7 +242,7 @@ TEST_F(VantorHost, AnApplicationAndProjectOfItsOwnTakeCommandsFromStandardInput)
     const ProgramOutcome run = Run({app, project}, commands);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.out, "tile-1: a new Tile in the project (0:0), ID 0")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "new in <project>/Include: Shapes.CGR")) << run.out;
+    EXPECT_TRUE(Contains(run.out, Native("new in <project>/Include: Shapes.CGR"))) << run.out;
     EXPECT_TRUE(Contains(run.out, "tile-1 Face.Area = 1  (default)"));
     EXPECT_TRUE(Contains(run.out, "interface Shape: slot 0, " + shapes)) << "the registered one";
     EXPECT_TRUE(Contains(run.err, "standard input:4: 'Trim' names 2 interfaces; give the identity"))
@@ -291,13 +280,16 @@ TEST_F(VantorHost, ARefusedScriptLineStopsTheRunWithItsLineNumberAndExitStatusOn
 }
 
 TEST_F(VantorHost, MissingFilesAMissingModuleAndBadArgumentsExitWithAClearMessage) {
-    const std::string app = OwnApplication(work.MakeDirectory("modules"));
     // Every module but the registry's.
+    work.MakeDirectory("modules");
     for (const char* module : {"Class", "ClassInstance", "Directory", "Interface"}) {
-        const std::string name = std::string(module) + ".so";
-        ASSERT_EQ(
-            symlink((kApp + "/channels/" + name).c_str(), work.Path("modules/" + name).c_str()), 0);
+        const std::string name = std::string(module) + kDynamicLibraryExtension;
+        std::error_code failure;
+        ASSERT_TRUE(
+            ShareForReading(kApp + "/channels/" + name, work.Path("modules/" + name), failure))
+            << failure.message();
     }
+    const std::string app = OwnApplication(work.Path("modules"));
     const std::string project =
         work.Write("proj/P.CGR", "VantorGroup 1\nGuid {33333333-0000-4000-8000-000000000003}\n");
     const std::string broken = work.Write("proj/Broken.CGR", "VantorGroup 1\nnonsense\n");
@@ -327,19 +319,25 @@ TEST_F(VantorHost, MissingFilesAMissingModuleAndBadArgumentsExitWithAClearMessag
 }
 
 TEST_F(VantorHost, OnATerminalItPromptsAndGoesOnAfterARefusedLine) {
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(grantpt(terminal), 0);
-    ASSERT_EQ(unlockpt(terminal), 0);
-    const std::string typed = "help\nfrobnicate\ninstances\nquit\n";
-    ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    const ProgramOutcome run = Run({"--script", "-"}, ptsname(terminal));
-    close(terminal);
+    IU_SKIP_ON_WINDOWS("a terminal to type at takes a pseudo-terminal, which Windows lacks");
+    const hosttestplatform::TypedTerminal terminal("help\nfrobnicate\ninstances\nquit\n");
+    ASSERT_EQ(terminal.Error(), "");
+    const ProgramOutcome run = Run({"--script", "-"}, terminal.Path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "vantor> "));
     EXPECT_TRUE(Contains(run.out, "load-all")) << "help lists the commands";
     EXPECT_TRUE(Contains(run.err, "error: unknown command 'frobnicate'"));
     EXPECT_TRUE(Matches(run.out, "crate-1 +0:0 +Crate")) << "the line after the refusal ran";
+}
+
+TEST_F(VantorHost, StandardInputThatIsNoTerminalGetsNoPrompt) {
+    // The null device is a character device, as a terminal is, but nobody types at it.
+    const std::string script = Script("typed.vhs", "instances\n");
+    for (const std::string& input : {std::string(hosttestplatform::kNullDevice), script}) {
+        const ProgramOutcome run = Run({"--script", "-"}, input);
+        EXPECT_EQ(run.exitCode, 0) << input << ": " << run.err;
+        EXPECT_FALSE(Contains(run.out, "vantor> ")) << input << ": " << run.out;
+    }
 }
 
 // ---- The command language in process ----

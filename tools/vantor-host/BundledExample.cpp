@@ -2,17 +2,20 @@
 // into a scratch directory.
 #include "BundledExample.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
+
+#include "HostPlatform.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char kExampleFolder[] = "example";
-constexpr char kDemoScript[] = "share/vantor-host/demo.vhs";
+constexpr char kScratchPrefix[] = "vantor-host-";
+
+// The demo script, relative to the application directory.
+fs::path DemoScript() { return fs::path("share") / "vantor-host" / "demo.vhs"; }
 
 bool IsDirectory(const fs::path& path) {
     std::error_code ignored;
@@ -20,12 +23,6 @@ bool IsDirectory(const fs::path& path) {
 }
 
 }  // namespace
-
-std::string RunningProgramPath() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.string();
-}
 
 bool FindBundledExample(const std::string& programPath, BundledExample& found, std::string& error) {
     if (programPath.empty()) {
@@ -46,25 +43,26 @@ bool FindBundledExample(const std::string& programPath, BundledExample& found, s
     }
     found.applicationDirectory = application.string();
     found.projectDirectory = project.string();
-    found.script = (application / kDemoScript).string();
+    found.script = (application / DemoScript()).string();
     return true;
 }
 
 bool MakeScratchCopy(const BundledExample& bundled, ScratchCopy& copy, std::string& error) {
     std::error_code failure;
-    const fs::path base = fs::temp_directory_path(failure);  // $TMPDIR, else the system's
-    std::string pattern = (base / "vantor-host-XXXXXX").string();
-    if (failure || mkdtemp(&pattern[0]) == nullptr) {
-        error = "cannot make a scratch directory from " + pattern;
+    const fs::path base = fs::temp_directory_path(failure);
+    if (failure) {
+        error =
+            "cannot make a scratch directory: no temporary directory (" + failure.message() + ")";
         return false;
     }
-    const fs::path root = pattern;
+    std::string made;
+    if (!MakeScratchDirectory(base.string(), kScratchPrefix, made, error)) return false;
+    const fs::path root = made;
     const fs::path application = root / "app";
     fs::create_directory(application, failure);
     if (!failure) {
-        fs::create_directory_symlink(
-            fs::absolute(fs::path(bundled.applicationDirectory) / "channels"),
-            application / "channels", failure);
+        ShareForReading((fs::path(bundled.applicationDirectory) / "channels").string(),
+                        (application / "channels").string(), failure);
     }
     if (!failure) {
         fs::copy(fs::path(bundled.applicationDirectory) / "Include", application / "Include",
@@ -76,7 +74,8 @@ bool MakeScratchCopy(const BundledExample& bundled, ScratchCopy& copy, std::stri
     }
     if (failure) {
         error = "cannot copy the bundled example into " + root.string() + ": " + failure.message();
-        RemoveScratch(root.string());
+        std::string ignored;
+        RemoveScratch(root.string(), ignored);
         return false;
     }
     copy.root = root.string();
@@ -85,8 +84,10 @@ bool MakeScratchCopy(const BundledExample& bundled, ScratchCopy& copy, std::stri
     return true;
 }
 
-void RemoveScratch(const std::string& root) {
-    if (root.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(root, ignored);  // removes links themselves, not what they point to
+bool RemoveScratch(const std::string& root, std::string& error) {
+    if (root.empty()) return true;
+    std::error_code failure;
+    fs::remove_all(root, failure);  // removes links themselves, not what they point to
+    if (failure) error = failure.message();
+    return !failure;
 }

@@ -13,9 +13,6 @@ struct BundledExample {
     std::string script;                // the demo script
 };
 
-// The running program's own path, or empty when the system does not say.
-std::string RunningProgramPath();
-
 // Finds the bundled example from the program's path: the application directory is the parent of
 // the program's bin/, the project lies beside it (build tree: <app>/../example) or inside it
 // (installed: <app>/example), and the demo script is <app>/share/vantor-host/demo.vhs. False,
@@ -23,17 +20,20 @@ std::string RunningProgramPath();
 bool FindBundledExample(const std::string& programPath, BundledExample& found, std::string& error);
 
 // A fresh scratch directory with a copy of the bundled example: app/Include and example/ are
-// copies, app/channels links to the built modules (which the module only reads). The copies
-// are what the module writes into, so the build tree is never touched.
+// copies, app/channels shows the built modules (which the module only reads: a link to them, or
+// on Windows a copy). The copies are what the module writes into, so the build tree is never
+// touched.
 struct ScratchCopy {
     std::string root;
     std::string applicationDirectory;
     std::string projectFile;
 };
 
-// Makes the directory with mkdtemp in the temporary directory ($TMPDIR, else the system's). On
-// failure nothing is left behind and error says why.
+// Makes the directory in the system's temporary directory (on POSIX $TMPDIR, else the system
+// default; on Windows %TMP%, %TEMP% or the user's own) with MakeScratchDirectory. On failure
+// nothing is left behind and error says why.
 bool MakeScratchCopy(const BundledExample& bundled, ScratchCopy& copy, std::string& error);
 
-// Removes the scratch directory and everything in it; links are removed, never followed.
-void RemoveScratch(const std::string& root);
+// Removes the scratch directory and everything in it; links are removed, never followed. False
+// when something could not be removed, with the reason in error.
+bool RemoveScratch(const std::string& root, std::string& error);

@@ -4,10 +4,7 @@
 //
 // Exit codes: 0 the commands ran, 1 a script line was refused (RunCommands), 2 usage error,
 // 3 start-up failed.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +12,7 @@
 
 #include "BundledExample.h"
 #include "HostCommands.h"
+#include "HostPlatform.h"
 #include "HostSession.h"
 #include "ScriptRunner.h"
 
@@ -52,7 +50,7 @@ int RunHost(const std::string& application, const std::string& project, std::ist
 int main(int argc, char** argv) {
     // A reader that stops early (| head) must not end the program before it removes its scratch
     // copy: writes to a closed pipe then just fail.
-    std::signal(SIGPIPE, SIG_IGN);
+    KeepRunningWhenAReaderGoes();
     CLI::App app{
         "The stand-in host: runs the InterfaceUnique module on an application directory and a "
         "project, driven by a command script or an interactive prompt. Without APP and PROJECT "
@@ -95,7 +93,7 @@ int main(int argc, char** argv) {
     CommandSource source{"standard input", false};
     const bool fromStandardInput = script.empty() || script == kStandardInput;
     if (fromStandardInput) {
-        source.interactive = isatty(STDIN_FILENO) != 0;
+        source.interactive = StandardInputIsATerminal();
     } else {
         file.open(script);
         if (!file) return Fail("cannot read the script " + script);
@@ -112,9 +110,12 @@ int main(int argc, char** argv) {
     const int result = RunHost(copy.applicationDirectory, copy.projectFile, in, source);
     if (keep) {
         std::cout << "  scratch   kept: " << copy.root << "\n";
-    } else {
-        RemoveScratch(copy.root);
+    } else if (RemoveScratch(copy.root, error)) {
         std::cout << "  scratch   removed\n";
+    } else {
+        std::cout << "  scratch   not all removed: " << copy.root << "\n";
+        std::cerr << "vantor-host: cannot remove the scratch copy " << copy.root << ": " << error
+                  << "\n";
     }
     return result;
 }

@@ -2,6 +2,9 @@
 //
 // Null slots are free. Removal nulls a slot and never moves another, so indexes stay valid.
 // Nothing of a list, its destructor included, deletes what a slot points to.
+//
+// Growth never throws: a row that cannot grow (past kMaxItemCount slots, or out of memory) stays
+// exactly as it was, and the operation that wanted the room does nothing.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +14,10 @@
 
 class VANTOR_API Zem_List {
 public:
+    // The most slots a row holds (128 MiB of pointers). Indexes come from callers in other
+    // modules; one near 2^31 would otherwise ask for 16 GiB of zeroed slots.
+    static constexpr int kMaxItemCount = 1 << 24;
+
     Zem_List() = default;
     Zem_List(const Zem_List&) = default;             // copies the pointers
     Zem_List& operator=(const Zem_List&) = default;  // copies the pointers
@@ -25,13 +32,15 @@ public:
     }
 
     // Writes a slot. Past the end the row first grows with null slots; no slot moves.
-    // A negative index writes nothing.
+    // A negative index, or one the row cannot grow to, writes nothing: read the slot back to
+    // know whether it was written.
     void SetItem(void* item, int index);
 
-    // Appends and returns the new slot's index.
+    // Appends and returns the new slot's index; -1, and nothing appended, when the row cannot grow.
     int AddItem(void* item);
 
-    // Fills a null slot if there is one (the most recently freed), else appends; returns the index.
+    // Fills a null slot if there is one (the most recently freed), else appends; returns the index,
+    // or -1 when there is no free slot and the row cannot grow.
     // O(1) amortised: free slots are remembered in a stack beside the row.
     int AddItemOrNULL(void* item);
 
@@ -40,6 +49,9 @@ public:
     void ReleaseItems();
 
 private:
+    // Makes room for count slots and for freeNotes more notes of free slots; false, with nothing
+    // changed that GetItem could see, when the row cannot grow that far.
+    bool Reserve(size_t count, size_t freeNotes);
     void NoteFreeSlot(int index);
 
     std::vector<void*> items;
