@@ -64,6 +64,8 @@ bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const Parse
         line = parsed.settings.front().line;
         return false;
     }
+    // The channel is complete (in its group, named, configured): it may now subscribe to events.
+    channel->OneTimeInitialize();
     return true;
 }
 

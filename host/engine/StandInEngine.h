@@ -89,8 +89,9 @@ public:
     Zem_ChannelGroup* GetChannelGroup(int index) override;
     // Loads a group file (docs/GROUP_FILES.md); flags are reserved (0). Once the file is read and
     // checked, the group enters the table before any of its channels is created, so channels
-    // that ask for further groups while it loads see it loaded. On any error the group and its
-    // channels are deleted, its slot freed, one message naming the file and line goes to
+    // that ask for further groups while it loads see it loaded. Each channel is created, added,
+    // named, configured and then given OneTimeInitialize, in file order. On any error the group and
+    // its channels are deleted, its slot freed, one message naming the file and line goes to
     // messageSinkC, and the result is null. A file already being loaded further up the call stack
     // is refused the same way.
     Zem_ChannelGroup* LoadChannelGroup(const char* path, int flags) override;

@@ -100,6 +100,20 @@ TEST_F(GroupFiles, LoadCreatesTheChannelsInFileOrderWithTheirNamesSettingsAndGro
     EXPECT_EQ(group->FindTypedChannel(&probeType), first);
 }
 
+TEST_F(GroupFiles, EachChannelIsInitializedOnceAfterItIsConfigured) {
+    const std::string path = tree.Write(
+        "Probes.CGR", GroupHeader(1) + "Channel Probe with settings\nsize = 1\nChannel Probe\n");
+    Zem_ChannelGroup* group = engine->LoadChannelGroup(path.c_str(), 0);
+    ASSERT_NE(group, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
+    for (int i = 0; i < group->GetChannelCount(); ++i) {
+        SCOPED_TRACE(i);
+        auto* probe = dynamic_cast<ProbeChannel*>(group->GetChannel(i));
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(probe->initializations, 1);
+        EXPECT_TRUE(probe->configuredBeforeInitialize);
+    }
+}
+
 struct MalformedCase {
     const char* what;
     std::string content;

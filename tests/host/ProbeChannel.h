@@ -1,5 +1,6 @@
 // ProbeChannel.h - A configurable test channel type "Probe" for group-loading tests: it records
-// its settings and, on request, refuses them, throws, or loads further group files.
+// its settings and its initialization and, on request, refuses them, throws, or loads further
+// group files.
 #pragma once
 
 #include <cstdio>
@@ -38,8 +39,14 @@ public:
     ProbeChannel() { ++Alive(); }
     ~ProbeChannel() override { --Alive(); }
 
+    void OneTimeInitialize() override {
+        ++initializations;
+        configuredBeforeInitialize = configured;
+    }
+
     bool Configure(const std::vector<ChannelSetting>& given, std::string& error,
                    int& errorLine) override {
+        configured = true;
         settings = given;
         for (const ChannelSetting& s : given) {
             errorLine = s.line;
@@ -65,6 +72,9 @@ public:
 
     std::vector<ChannelSetting> settings;
     Zem_ChannelGroup* loaded = nullptr;
+    bool configured = false;
+    int initializations = 0;
+    bool configuredBeforeInitialize = false;
 
 private:
     // Walks the engine's groups the way the registry looks for a loaded definition group.

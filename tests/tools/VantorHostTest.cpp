@@ -443,6 +443,9 @@ TEST_F(HostCommandLanguage, OddLinesAreRefusedWithAReasonAndChangeNothing) {
         "profile",
         "help nothing",
         "event4 now",
+        "channels Nowhere",
+        "channels 99",
+        "channels Workshop Geometry",
         std::string(5000, 'a'),
     };
     for (const std::string& line : odd) {
@@ -452,6 +455,17 @@ TEST_F(HostCommandLanguage, OddLinesAreRefusedWithAReasonAndChangeNothing) {
         commands.ReportActivity();
     }
     EXPECT_EQ(State(), before);
+}
+
+TEST_F(HostCommandLanguage, ChannelsListsTheProjectsChannelsOrANamedGroupsWithTheirTypes) {
+    std::string error;
+    ASSERT_TRUE(commands.Run("channels", error)) << error;
+    EXPECT_TRUE(Matches(out.str(), "group \\d+ Workshop:")) << out.str();
+    EXPECT_TRUE(Matches(out.str(), "crate-1 \\(\\d+:\\d+\\) +ClassInstance +-")) << out.str();
+    out.str("");
+    ASSERT_TRUE(commands.Run("channels Geometry", error)) << error;
+    EXPECT_TRUE(Matches(out.str(), "Definition")) << out.str();
+    EXPECT_TRUE(Matches(out.str(), "Shape \\(\\d+:\\d+\\) +Interface")) << out.str();
 }
 
 TEST_F(HostCommandLanguage, RandomLinesOfItsOwnWordsNeverBreakIt) {
@@ -479,6 +493,7 @@ TEST_F(HostCommandLanguage, RandomLinesOfItsOwnWordsNeverBreakIt) {
         "registries",
         "instances",
         "groups",
+        "channels",
         "include",
         "feedback",
         "messages",

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -215,6 +216,8 @@ const HostCommands::Command HostCommands::kCommands[] = {
     {"instances", "", "the class instances with their IDs and valid references", 0, 0,
      &HostCommands::Instances},
     {"groups", "", "the loaded channel groups by slot", 0, 0, &HostCommands::Groups},
+    {"channels", "[GROUP]", "a group's channels (the project's by default) and feedback texts", 0,
+     1, &HostCommands::Channels},
     {"include", "", "the files in the project's Include directory", 0, 0, &HostCommands::Include},
     {"feedback", "", "the profiler's records and the feedback texts it wrote", 0, 0,
      &HostCommands::Feedback},
@@ -949,6 +952,39 @@ bool HostCommands::Groups(const Words&, std::string&) {
                             (g == session.ProjectIndex() ? "  (the project)" : "")});
     }
     PrintTable(out, rows);
+    return true;
+}
+
+bool HostCommands::Channels(const Words& args, std::string& error) {
+    Zem_ChannelGroup* group = nullptr;
+    int slot = session.ProjectIndex();
+    if (args.empty()) {
+        group = session.Engine().GetChannelGroup(slot);
+    } else if (!FindGroup(args[0], group, slot, error)) {
+        return false;
+    }
+    if (group == nullptr) {
+        error = "there is no project group (name a group)";
+        return false;
+    }
+    Rows rows{{"channel", "type", "feedback text"}};
+    for (int c = 0; c < group->GetChannelCount(); ++c) {
+        Zem_Channel* channel = group->GetChannel(c);
+        if (channel == nullptr) continue;
+        const ChannelType type = channel->GetChannelType();
+        const std::string typeName(type.channelName,
+                                   strnlen(type.channelName, sizeof type.channelName));
+        auto* feedback = dynamic_cast<StandInFeedback*>(channel->GetFeedbackClass());
+        rows.push_back({ChannelLabel(slot, c),
+                        !typeName.empty()                  ? typeName
+                        : GuidIsZero(type.channelTypeGuid) ? std::string("-")
+                                                           : FormatGuidText(type.channelTypeGuid),
+                        feedback != nullptr && feedback->GetUpdateCount() > 0
+                            ? "\"" + feedback->GetFeedbackText() + "\""
+                            : "-"});
+    }
+    out << GroupLabel(slot) << ":\n";
+    PrintTableOr(out, rows, GroupLabel(slot) + " has no channels");
     return true;
 }
 

@@ -78,6 +78,7 @@ private:
     bool Registries(const Words& args, std::string& error);
     bool Instances(const Words& args, std::string& error);
     bool Groups(const Words& args, std::string& error);
+    bool Channels(const Words& args, std::string& error);
     bool Include(const Words& args, std::string& error);
     bool Feedback(const Words& args, std::string& error);
     bool Messages(const Words& args, std::string& error);
