@@ -16,6 +16,16 @@ install(FILES ${CMAKE_BINARY_DIR}/package/VantorConfig.cmake
     ${CMAKE_CURRENT_LIST_DIR}/VantorChannelModule.cmake
     DESTINATION ${IU_PACKAGE_DIR})
 
+# Libraries by name on ELF platforms; on Windows by their import library's file, which a link with
+# -static (the runtime linked in, as modules are) still takes.
+foreach(library vantor vantor_objects)
+    if(WIN32)
+        set(IU_PC_LIBS_${library}
+            "\${libdir}/${CMAKE_IMPORT_LIBRARY_PREFIX}${library}${CMAKE_IMPORT_LIBRARY_SUFFIX}")
+    else()
+        set(IU_PC_LIBS_${library} "-L\${libdir} -l${library}")
+    endif()
+endforeach()
 foreach(pc vantor vantor-objects)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${CMAKE_BINARY_DIR}/package/${pc}.pc @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/package/${pc}.pc DESTINATION lib/pkgconfig)
