@@ -68,6 +68,9 @@ public:
                                     " bytes");
         }
         if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
+            if (FindOldDefinitionTrailer(raw) != std::string_view::npos) {
+                return Fail(number, kOldDefinitionTrailerMessage);
+            }
             return Fail(number, "line holds a NUL byte");
         }
         const std::string_view line = Trim(raw);
