@@ -188,9 +188,9 @@ bool HostSession::Start(const std::string& application, const std::string& proje
            << kDynamicLibraryExtension << ", listening to events 2, 3 and 4\n";
     const int types = engine->LoadChannelModules();
     report << "  modules   " << types << " channel types registered from <app>/channels\n";
-    directoryModuleNote = DirectoryModuleNote();
-    if (!directoryModuleNote.empty()) {
-        report << "  note      " << Shorten(directoryModuleNote) << "\n";
+    directoryModuleProblem = FindDirectoryModuleProblem();
+    if (!directoryModuleProblem.empty()) {
+        report << "  note      " << Shorten(directoryModuleProblem) << "\n";
     }
 
     includeStamps = StampIncludeFiles();
@@ -202,7 +202,7 @@ bool HostSession::Start(const std::string& application, const std::string& proje
         const auto& messages = engine->messageSinkC.Messages();
         error = "the project could not be loaded" +
                 (messages.empty() ? std::string() : ": " + messages.back().ToString());
-        if (!directoryModuleNote.empty()) error += "\n  note: " + directoryModuleNote;
+        if (!directoryModuleProblem.empty()) error += "\n  note: " + directoryModuleProblem;
         return false;
     }
     engine->manager.SetProjectGroupIndex(engine->FindChannelGroupIndex(project));
@@ -232,7 +232,7 @@ void HostSession::End(std::ostream& report) {
     report << "  modules   unloaded\n";
 }
 
-std::string HostSession::DirectoryModuleNote() {
+std::string HostSession::FindDirectoryModuleProblem() {
     // The module's scans create their directory listers from this file and, when that fails,
     // find no definition file at all without a word: say so here, where it can be seen.
     const std::string path = engine->ChannelModulePath(kDirectoryModuleName);

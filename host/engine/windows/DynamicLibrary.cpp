@@ -24,9 +24,17 @@ const IMAGE_NT_HEADERS& OwnHeaders() {
 
 bool CheckPe(const hostfs::File& file, uint64_t size, std::string& reason) {
     IMAGE_DOS_HEADER dos;
-    if (size < sizeof dos || !ReadExactly(file, 0, &dos, sizeof dos) ||
-        dos.e_magic != IMAGE_DOS_SIGNATURE) {
+    WORD mz = 0;
+    if (size < sizeof mz || !ReadExactly(file, 0, &mz, sizeof mz) || mz != IMAGE_DOS_SIGNATURE) {
         reason = "is not a library (no MZ header)";
+        return false;
+    }
+    if (size < sizeof dos) {
+        reason = CutShort(size, "MZ header", sizeof dos);
+        return false;
+    }
+    if (!ReadExactly(file, 0, &dos, sizeof dos)) {
+        reason = hostfs::LastErrorText();
         return false;
     }
     // The signature, the file header and the start of the optional header, up to its Magic.
@@ -95,6 +103,33 @@ bool CheckPe(const hostfs::File& file, uint64_t size, std::string& reason) {
         if (section.SizeOfRawData != 0 &&
             !InsideFile(section.PointerToRawData, section.SizeOfRawData, 1, size, end)) {
             reason = CutShort(size, "section " + std::to_string(i), end);
+            return false;
+        }
+    }
+    // Parts the loader does not map but that are part of the file as built: the signature
+    // (the security directory gives a file offset), and the COFF symbols and their strings,
+    // which come last.
+    const IMAGE_DATA_DIRECTORY& certificates =
+        optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
+    if (optional.NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY && certificates.Size != 0 &&
+        !InsideFile(certificates.VirtualAddress, certificates.Size, 1, size, end)) {
+        reason = CutShort(size, "signature", end);
+        return false;
+    }
+    if (header.PointerToSymbolTable != 0) {
+        DWORD strings = 0;
+        if (!InsideFile(header.PointerToSymbolTable, header.NumberOfSymbols, IMAGE_SIZEOF_SYMBOL,
+                        size, end) ||
+            !InsideFile(end, 1, sizeof strings, size, end)) {
+            reason = CutShort(size, "symbol table", end);
+            return false;
+        }
+        if (!ReadExactly(file, end - sizeof strings, &strings, sizeof strings)) {
+            reason = hostfs::LastErrorText();
+            return false;
+        }
+        if (!InsideFile(end - sizeof strings, 1, strings, size, end)) {
+            reason = CutShort(size, "symbol names", end);
             return false;
         }
     }
