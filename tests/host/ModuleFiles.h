@@ -58,16 +58,19 @@ inline bool CopyForAnotherMachine(const std::string& from, const std::string& to
     return WriteFileReplacing(to, bytes, error);
 }
 
-// A copy of the module at from whose library search path is only the first one the build gave
-// it, $ORIGIN/../lib, as in an installed application: the build's own lib directory, which
-// follows it, is cut off (the path is shortened in place, as chrpath does). False when the
-// module has no such path.
+// A copy of the module at from whose library search path is only the one an installed module
+// has, $ORIGIN/../lib: the build's own lib directory, which follows it, is made a directory that
+// does not exist (its letters overwritten in place, so the file keeps its layout), when there is
+// one. False when the module has no such path.
 inline bool CopyAsInstalled(const std::string& from, const std::string& to) {
     std::string bytes = ReadAll(from);
     const std::string first = "$ORIGIN/../lib";
     const size_t at = bytes.find(first);
     if (bytes == "<missing>" || at == std::string::npos) return false;
-    if (bytes[at + first.size()] == ':') bytes[at + first.size()] = '\0';
+    size_t i = at + first.size();
+    if (bytes.compare(i, 2, ":/") == 0) {
+        for (i += 2; i < bytes.size() && bytes[i] != '\0'; ++i) bytes[i] = '-';
+    }
     std::string error;
     return WriteFileReplacing(to, bytes, error);
 }

@@ -186,6 +186,14 @@ bool IsUnknownCommand(int argc, char** argv) {
     return true;
 }
 
+// A command that takes one group file, into path.
+CLI::App* AddFileCommand(CLI::App& app, const char* name, const char* description,
+                         std::string& path) {
+    CLI::App* command = app.add_subcommand(name, description);
+    command->add_option("FILE", path, "Group file")->required();
+    return command;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,16 +224,16 @@ int main(int argc, char** argv) {
     std::string path;
     std::string guidText;
     bool force = false;
-    CLI::App* show = app.add_subcommand(
-        "show", "Print the group GUID of FILE's definition trailer (exit status 3: it has none)");
-    show->add_option("FILE", path, "Group file")->required();
+    CLI::App* show = AddFileCommand(
+        app, "show",
+        "Print the group GUID of FILE's definition trailer (exit status 3: it has none)", path);
 
-    CLI::App* stamp = app.add_subcommand(
-        "stamp",
+    CLI::App* stamp = AddFileCommand(
+        app, "stamp",
         "Give FILE the definition trailer of its Guid line, replacing one it has; with GUID, of "
         "that GUID, refused when it differs from the Guid line unless --force is given. A "
-        "symbolic link's target is stamped and the link kept");
-    stamp->add_option("FILE", path, "Group file")->required();
+        "symbolic link's target is stamped and the link kept",
+        path);
     stamp
         ->add_option("GUID", guidText, "Group GUID, {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} or bare")
         ->check(CLI::Validator(
@@ -236,15 +244,13 @@ int main(int argc, char** argv) {
             "GUID"));
     stamp->add_flag("--force", force, "Stamp GUID even when it differs from the Guid line");
 
-    CLI::App* strip = app.add_subcommand(
-        "strip", "Remove FILE's definition trailer, and any old trailer left inside it");
-    strip->add_option("FILE", path, "Group file")->required();
-
-    CLI::App* check = app.add_subcommand(
-        "check",
-        "Parse FILE as the host's loader does (channel types are not looked up) and report "
-        "FILE:LINE: reason when it does not parse");
-    check->add_option("FILE", path, "Group file")->required();
+    CLI::App* strip = AddFileCommand(
+        app, "strip", "Remove FILE's definition trailer, and any old trailer left inside it", path);
+    CLI::App* check =
+        AddFileCommand(app, "check",
+                       "Parse FILE as the host's loader does (channel types are not "
+                       "looked up) and report FILE:LINE: reason when it does not parse",
+                       path);
 
     CLI::App* scan = app.add_subcommand(
         "scan",
