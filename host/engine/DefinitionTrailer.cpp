@@ -46,6 +46,11 @@ bool FindDefinitionTrailer(const void* data, size_t size, GUID& groupGuid) {
     return false;
 }
 
+size_t FindOldDefinitionTrailer(std::string_view text) {
+    // The marker and the zero byte that ends it, as every trailer is written.
+    return text.find(std::string_view(kDefinitionMarker, kDefinitionMarkerLength + 1));
+}
+
 bool ReadFileDefinitionTrailer(const std::string& path, bool& hasTrailer, GUID& groupGuid,
                                std::string& error) {
     hasTrailer = false;

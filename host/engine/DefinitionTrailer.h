@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "vantor/Export.h"
 #include "vantor/Guid.h"
@@ -21,6 +22,15 @@ inline constexpr char kDefinitionMarker[] = "7E93C628-1E42-44C7-B242-3565000C61D
 // and the marker text occurs within them before their first zero byte; the GUID is always the
 // last 16 bytes, wherever the marker was found.
 VANTOR_API bool FindDefinitionTrailer(const void* data, size_t size, GUID& groupGuid);
+
+// Where the first old trailer inside text starts: the marker text followed by its zero byte,
+// which the text of a group file never holds. Text added to a stamped file leaves its trailer
+// there. std::string_view::npos when there is none.
+VANTOR_API size_t FindOldDefinitionTrailer(std::string_view text);
+// What the loader and vantor-defs say of a line that holds an old trailer, and how to mend it.
+inline constexpr char kOldDefinitionTrailerMessage[] =
+    "an old definition trailer sits inside the file on this line (text was added after the file "
+    "was stamped): 'vantor-defs strip' removes it, then 'vantor-defs stamp' stamps the file again";
 
 // Reads only the end of the regular file at path. False, with error in words, when the file
 // cannot be read; otherwise hasTrailer tells whether it ends in an accepted trailer, and then

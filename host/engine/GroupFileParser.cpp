@@ -17,38 +17,11 @@ bool IsKeyCharacter(char c) {
            c == '.' || c == '-';
 }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // A piece of a line for a message: quoted, and cut when long.
 std::string Quote(std::string_view text) {
     constexpr size_t kShown = 80;
     if (text.size() <= kShown) return "'" + std::string(text) + "'";
     return "'" + std::string(text.substr(0, kShown)) + "...'";
-}
-
-// Splits "word rest": the first blank-free word, and the trimmed rest.
-void SplitWord(std::string_view text, std::string_view& word, std::string_view& rest) {
-    size_t end = 0;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
-    word = text.substr(0, end);
-    rest = Trim(text.substr(end));
-}
-
-// "key = value": true with both parts when the line has that shape.
-bool SplitSetting(std::string_view line, std::string_view& key, std::string_view& value) {
-    size_t end = 0;
-    while (end < line.size() && IsKeyCharacter(line[end])) ++end;
-    if (end == 0) return false;
-    size_t equals = end;
-    while (equals < line.size() && IsBlank(line[equals])) ++equals;
-    if (equals >= line.size() || line[equals] != '=') return false;
-    key = line.substr(0, end);
-    value = Trim(line.substr(equals + 1));
-    return true;
 }
 
 class Parser {
@@ -68,9 +41,12 @@ public:
                                     " bytes");
         }
         if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
+            if (FindOldDefinitionTrailer(raw) != std::string_view::npos) {
+                return Fail(number, kOldDefinitionTrailerMessage);
+            }
             return Fail(number, "line holds a NUL byte");
         }
-        const std::string_view line = Trim(raw);
+        const std::string_view line = TrimGroupFileLine(raw);
         if (line.empty() || line.front() == '#') return true;
         switch (state) {
             case State::Header:
@@ -97,7 +73,7 @@ private:
     bool Header(int number, std::string_view line) {
         if (line != kGroupFileHeader) {
             std::string_view word, rest;
-            SplitWord(line, word, rest);
+            SplitGroupFileWord(line, word, rest);
             if (word == "VantorGroup") {
                 return Fail(number, "unsupported group file version " + Quote(rest) +
                                         " (this host reads '" + kGroupFileHeader + "')");
@@ -111,7 +87,7 @@ private:
 
     bool Guid(int number, std::string_view line) {
         std::string_view word, rest;
-        SplitWord(line, word, rest);
+        SplitGroupFileWord(line, word, rest);
         if (word != "Guid") return Fail(number, "expected 'Guid {...}' after the header");
         if (!ParseGuidText(rest, group.groupGuid)) {
             return Fail(number, "bad GUID text " + Quote(rest) +
@@ -124,9 +100,9 @@ private:
 
     bool Body(int number, std::string_view line) {
         std::string_view key, value;
-        if (SplitSetting(line, key, value)) return Setting(number, key, value);
+        if (SplitGroupFileSetting(line, key, value)) return Setting(number, key, value);
         std::string_view word, rest;
-        SplitWord(line, word, rest);
+        SplitGroupFileWord(line, word, rest);
         if (word != "Channel") {
             return Fail(number, "expected 'Channel <Type> [<name>]' or 'key = value', found " +
                                     Quote(line));
@@ -135,7 +111,7 @@ private:
         ParsedChannel channel;
         channel.line = number;
         std::string_view type, name;
-        SplitWord(rest, type, name);
+        SplitGroupFileWord(rest, type, name);
         channel.typeText = std::string(type);
         channel.name = std::string(name);
         if (channel.name.size() >= static_cast<size_t>(Zem_Channel::kNameSize)) {
@@ -173,6 +149,31 @@ private:
 };
 
 }  // namespace
+
+std::string_view TrimGroupFileLine(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+void SplitGroupFileWord(std::string_view text, std::string_view& word, std::string_view& rest) {
+    size_t end = 0;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    word = text.substr(0, end);
+    rest = TrimGroupFileLine(text.substr(end));
+}
+
+bool SplitGroupFileSetting(std::string_view line, std::string_view& key, std::string_view& value) {
+    size_t end = 0;
+    while (end < line.size() && IsKeyCharacter(line[end])) ++end;
+    if (end == 0) return false;
+    size_t equals = end;
+    while (equals < line.size() && IsBlank(line[equals])) ++equals;
+    if (equals >= line.size() || line[equals] != '=') return false;
+    key = line.substr(0, end);
+    value = TrimGroupFileLine(line.substr(equals + 1));
+    return true;
+}
 
 bool ParseGroupFile(const std::string& bytes, ParsedGroup& group, GroupFileError& error) {
     group = ParsedGroup{};

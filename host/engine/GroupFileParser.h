@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "StandInConfigurable.h"
@@ -33,6 +34,15 @@ struct GroupFileError {
     int line = 0;  // 1-based line the error concerns
     std::string message;
 };
+
+// How the parser reads one line, for readers that look at a file's lines themselves: the line
+// without blanks at either end; a trimmed body line as "key = value" (true when it has that
+// shape, which is tried first); or as its first blank-free word and the trimmed rest.
+VANTOR_API std::string_view TrimGroupFileLine(std::string_view line);
+VANTOR_API bool SplitGroupFileSetting(std::string_view line, std::string_view& key,
+                                      std::string_view& value);
+VANTOR_API void SplitGroupFileWord(std::string_view line, std::string_view& word,
+                                   std::string_view& rest);
 
 // Parses a whole group file as read from disk, a definition trailer included. A trailer's GUID
 // must be the group's own: a file found by one GUID must not load as another group.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vantor/Export.h"
@@ -21,6 +23,33 @@ struct FileIdentity {
 // refused without being read. On failure error says why, in words, and bytes is empty.
 VANTOR_API bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& error,
                                 FileIdentity* identity = nullptr);
+
+// A regular file read one line at a time in bounded memory: one buffer, and one line of at most
+// the given length however long the lines of the file are. Never blocks: a FIFO, a device or a
+// directory is refused without being read. Lines end in "\n", a "\r" just before it is dropped,
+// and the last line needs no line ending (as group files are read).
+class VANTOR_API LineReader {
+public:
+    explicit LineReader(size_t maxLineLength);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Opens path; false with the reason in error.
+    bool Open(const std::string& path, std::string& error);
+    // Size of the open file in bytes.
+    uint64_t Size() const;
+    // Reads nothing at or after offset end (for a file whose last bytes are no text).
+    void StopAt(uint64_t end);
+    // The next line, valid until the next call; one longer than the most is cut to it, and cut
+    // says so. False at the end, or when a read fails (then Failed() is true).
+    bool Next(std::string_view& line, bool& cut);
+    bool Failed() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
 
 // Replaces path with bytes through ZemFileSaver: the new content appears whole or not at all.
 VANTOR_API bool WriteFileReplacing(const std::string& path, const std::string& bytes,

@@ -5,7 +5,14 @@
 #include <cstring>
 
 #include "DynamicLibrary.h"
+#include "GuidText.h"
 #include "StandInBuiltInChannels.h"
+
+std::string DescribeChannelType(const ChannelType& type) {
+    const std::string name(type.channelName, strnlen(type.channelName, sizeof type.channelName));
+    return (name.empty() ? std::string("unnamed") : "'" + name + "'") + " " +
+           FormatGuidText(type.channelTypeGuid);
+}
 
 // ---- StandInChannelGroup ----
 
@@ -54,28 +61,62 @@ void StandInChannelManager::UnloadModules() {
     modules.clear();
 }
 
-const StandInChannelManager::Module* StandInChannelManager::LoadModule(const char* path) {
+const StandInChannelManager::Module* StandInChannelManager::LoadModule(const char* path,
+                                                                       std::string* reason) {
     std::string canonical;
-    if (path == nullptr || !hostlib::CanonicalRegularFile(path, canonical)) return nullptr;
-    auto found = modules.find(canonical);
-    if (found != modules.end()) return &found->second;
-    void* handle = hostlib::OpenLibrary(canonical);
+    std::string why;
+    const Module* module = nullptr;
+    if (path == nullptr) {
+        why = "no path";
+    } else if (hostlib::CanonicalRegularFile(path, canonical, &why)) {
+        auto found = modules.find(canonical);
+        module = found != modules.end() ? &found->second : OpenModule(canonical, why);
+    }
+    if (module == nullptr && reason != nullptr) *reason = why;
+    return module;
+}
+
+const StandInChannelManager::Module* StandInChannelManager::OpenModule(const std::string& canonical,
+                                                                       std::string& reason) {
+    void* handle = hostlib::OpenLibrary(canonical, &reason);
     if (handle == nullptr) return nullptr;
     Module module{
         handle, reinterpret_cast<const ChannelType* (*)()>(hostlib::FindSymbol(handle, "GetType")),
         reinterpret_cast<Zem_Channel* (*)()>(hostlib::FindSymbol(handle, "InitDLL"))};
     if (module.getType == nullptr || module.initDll == nullptr) {
         hostlib::CloseLibrary(handle);
+        reason = std::string("is no channel module: it exports no ") +
+                 (module.getType == nullptr ? "GetType" : "InitDLL");
         return nullptr;
     }
     return &modules.emplace(canonical, module).first->second;
+}
+
+const StandInChannelManager::Module* StandInChannelManager::LoadModuleOfType(
+    const char* path, const GUID& channelType, std::string& reason) {
+    const Module* module = LoadModule(path, &reason);
+    if (module == nullptr) return nullptr;
+    const ChannelType* type = module->getType();
+    if (type == nullptr || GuidIsZero(type->channelTypeGuid)) {
+        reason = "is no channel module: its GetType describes no type";
+        return nullptr;
+    }
+    if (!GuidEquals(type->channelTypeGuid, channelType)) {
+        reason = "is the module of channel type " + DescribeChannelType(*type) + ", not of " +
+                 FormatGuidText(channelType);
+        return nullptr;
+    }
+    return module;
 }
 
 Zem_Channel* StandInChannelManager::CreateChannel(const Module& module) {
     Zem_Channel* channel = module.initDll();
     if (channel == nullptr) return nullptr;
     channel->engine = &engine;
-    if (const ChannelType* type = module.getType()) channel->SetChannelTypeDescriptor(*type);
+    const ChannelType* type = module.getType();
+    if (type != nullptr && GuidIsZero(channel->GetChannelType().channelTypeGuid)) {
+        channel->SetChannelTypeDescriptor(*type);
+    }
     return channel;
 }
 
@@ -243,6 +284,10 @@ bool StandInEngine::IsChannelTypeRegistered(const GUID& channelType) const {
     return FindType(channelType) != nullptr;
 }
 
+std::string StandInEngine::ChannelModulePath(const std::string& name) const {
+    return JoinPath(JoinPath(applicationPath, "channels"), name + kDynamicLibraryExtension);
+}
+
 int StandInEngine::LoadChannelModules() {
     const std::string directory = JoinPath(applicationPath, "channels");
     DirectoryListing listing;
@@ -254,10 +299,12 @@ int StandInEngine::LoadChannelModules() {
     int registered = 0;
     for (const std::string& name : listing.files) {
         const std::string path = JoinPath(directory, name);
-        const StandInChannelManager::Module* module = manager.LoadModule(path.c_str());
+        std::string reason;
+        const StandInChannelManager::Module* module = manager.LoadModule(path.c_str(), &reason);
         const ChannelType* type = module != nullptr ? module->getType() : nullptr;
         if (type == nullptr || GuidIsZero(type->channelTypeGuid)) {
-            messageSinkC(("Not a channel module, skipped: " + path).c_str());
+            if (module != nullptr) reason = "is no channel module: its GetType describes no type";
+            messageSinkC(("Channel module skipped: " + path + ": " + reason).c_str());
             continue;
         }
         // The module is looked up again at each creation, so the factory survives UnloadModules.
@@ -272,11 +319,26 @@ int StandInEngine::LoadChannelModules() {
 
 Zem_Channel* StandInEngine::CreateRegistryChannel() {
     if (ownedRegistry != nullptr) return ownedRegistry;
-    const std::string path = JoinPath(JoinPath(applicationPath, "channels"),
-                                      std::string(kRegistryModuleName) + kDynamicLibraryExtension);
-    Zem_Channel* channel = manager.CreateChannelFromModule(path.c_str());
+    const std::string path = ChannelModulePath(kRegistryModuleName);
+    std::string reason;
+    Zem_Channel* channel = nullptr;
+    // Sibling modules call the registry by the positions of its virtual operations: a channel
+    // of any other type in its place would be called wrongly, so nothing else is taken.
+    if (const StandInChannelManager::Module* module =
+            manager.LoadModuleOfType(path.c_str(), kRegistryChannelType, reason)) {
+        channel = manager.CreateChannel(*module);
+        if (channel == nullptr) {
+            reason = "its InitDLL made no channel";
+        } else if (!GuidEquals(channel->GetChannelType().channelTypeGuid, kRegistryChannelType)) {
+            reason = "its InitDLL made a channel of another type: " +
+                     DescribeChannelType(channel->GetChannelType());
+            delete channel;
+            channel = nullptr;
+        }
+    }
     if (channel == nullptr) {
-        messageSinkC(("The InterfaceUnique module cannot be loaded: " + path).c_str());
+        messageSinkC(
+            ("The InterfaceUnique module cannot be loaded: " + path + ": " + reason).c_str());
         return nullptr;
     }
     channel->engine = this;

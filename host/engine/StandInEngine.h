@@ -12,8 +12,17 @@
 
 struct ParsedChannel;
 
-// File name (without extension) of the InterfaceUnique module in <application>/channels/.
+// A channel type in words, for messages: its name in quotes and its GUID.
+VANTOR_API std::string DescribeChannelType(const ChannelType& type);
+
+// File name (without extension) of the InterfaceUnique module in <application>/channels/, and
+// the channel type its GetType must describe.
 inline constexpr char kRegistryModuleName[] = "060BCDDB-FC6B-4360-9E37-A7B42C6C4D23";
+inline constexpr GUID kRegistryChannelType = {
+    0x060BCDDB, 0xFC6B, 0x4360, {0x9E, 0x37, 0xA7, 0xB4, 0x2C, 0x6C, 0x4D, 0x23}};
+// File name (without extension) of the host's directory-listing module in
+// <application>/channels/, through which the InterfaceUnique module finds definition files.
+inline constexpr char kDirectoryModuleName[] = "Directory";
 
 // A loaded channel group. Owns its channels and deletes them with itself.
 class VANTOR_API StandInChannelGroup : public Zem_ChannelGroup {
@@ -62,12 +71,20 @@ public:
         Zem_Channel* (*initDll)();
     };
     // Loads a channel module, once per file however the path spells it; null when the path is
-    // not a regular file or the file is not a channel module (no GetType or InitDLL).
-    const Module* LoadModule(const char* path);
-    // A new channel of the module's type: InitDLL, then the module's descriptor and this engine.
+    // not a regular file, the file is not a whole shared library of this platform, the system
+    // cannot load it, or it is not a channel module (no GetType or InitDLL). reason (optional)
+    // then says why, in words, with the system loader's reason where it refused.
+    const Module* LoadModule(const char* path, std::string* reason = nullptr);
+    // LoadModule, and the module's GetType describes a channel type with that GUID; null with
+    // the reason otherwise.
+    const Module* LoadModuleOfType(const char* path, const GUID& channelType, std::string& reason);
+    // A new channel of the module's type: InitDLL, then this engine; a channel that gave itself
+    // a type keeps it, the others are given the module's descriptor.
     Zem_Channel* CreateChannel(const Module& module);
 
 private:
+    const Module* OpenModule(const std::string& canonical, std::string& reason);
+
     StandInEngine& engine;
     int projectGroupIndex = -1;
     std::map<std::string, Module> modules;  // by canonical path
@@ -123,10 +140,12 @@ public:
     // The GUID of the first type registered under name (case-sensitive); false when none is.
     bool FindChannelTypeByName(const std::string& name, GUID& channelType) const;
     bool IsChannelTypeRegistered(const GUID& channelType) const;
+    // <application>/channels/<name><kDynamicLibraryExtension>: where a channel module lies.
+    std::string ChannelModulePath(const std::string& name) const;
     // Loads every channel module in <application>/channels/ (files ending in
     // kDynamicLibraryExtension, in name order) and registers its type by its descriptor. Files
-    // that are not channel modules are skipped with a message to messageSinkC. Returns the
-    // number of types registered.
+    // that are not channel modules are skipped with a message to messageSinkC that says why.
+    // Returns the number of types registered.
     int LoadChannelModules();
     void SetEcho(bool on);
     // The one InterfaceUnique registry channel of this engine, which the object model calls.
@@ -135,7 +154,9 @@ public:
     Zem_Channel* GetRegistryChannel() const { return registryChannel; }
     // Creates the registry channel from <application>/channels/<kRegistryModuleName><extension>
     // (engine set, OneTimeInitialize, SetRegistryChannel) and owns it; a second call returns the
-    // same channel. Null, with a message to messageSinkC, when the module cannot be loaded.
+    // same channel. Null, with a message to messageSinkC that says why, when the module cannot
+    // be loaded, or its descriptor or the channel its InitDLL makes is not of the InterfaceUnique
+    // type (another module in its place would be called as the registry and crash the host).
     Zem_Channel* CreateRegistryChannel();
     // Deletes the registry channel CreateRegistryChannel made (and clears GetRegistryChannel when
     // it is that one). Channels that registered with it must be gone first.

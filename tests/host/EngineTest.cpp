@@ -11,25 +11,18 @@
 #include "DynamicLibrary.h"
 #include "EngineFixture.h"
 #include "HostTestSupport.h"
+#include "ModuleFiles.h"
 #include "TestGuids.h"
 
 namespace {
-
-std::string AppDir() {
-    const char* dir = std::getenv("IU_APP_DIR");
-    return dir != nullptr ? dir : "";
-}
-
-std::string BuiltModule(const std::string& name) {
-    return AppDir() + "/channels/" + name + kDynamicLibraryExtension;
-}
 
 class Engine : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ASSERT_TRUE(tree.Ok());
-        ASSERT_FALSE(AppDir().empty()) << "IU_APP_DIR names the built application directory";
+        ASSERT_FALSE(BuiltApplication().empty())
+            << "IU_APP_DIR names the built application directory";
     }
     TempTree tree;
 };
@@ -133,7 +126,8 @@ TEST_F(Engine, OnlyChannelModulesLoadAndEachFileLoadsOnce) {
 // are no library, a directory, and a library that is no channel module.
 TEST_F(Engine, OnlyChannelModulesLoadAndAFileLoadsOnceHoweverItsPathIsSpelt) {
     const std::string directory = BuiltModule("Directory");
-    const std::string otherSpelling = AppDir() + "/channels/./Directory" + kDynamicLibraryExtension;
+    const std::string otherSpelling =
+        BuiltApplication() + "/channels/./Directory" + kDynamicLibraryExtension;
     const std::string notModules[] = {tree.Path(std::string("missing") + kDynamicLibraryExtension),
                                       tree.Write("text.dll", "not a library"), tree.Root(),
                                       VANTOR_LIBRARY};
@@ -179,7 +173,7 @@ TEST_F(Engine, ChannelModulesOfTheApplicationRegisterTheirTypesByName) {
 }
 
 TEST_F(Engine, TheRegistryChannelComesFromItsModuleOnceAndEndsOnRequest) {
-    engine->SetApplicationPath(AppDir().c_str());
+    engine->SetApplicationPath(BuiltApplication().c_str());
     Zem_Channel* registry = engine->CreateRegistryChannel();
     ASSERT_NE(registry, nullptr) << ::testing::PrintToString(Lines(engine->messageSinkC));
     EXPECT_STREQ(registry->GetChannelName(), "InterfaceUnique");
@@ -200,6 +194,43 @@ TEST_F(Engine, WithoutTheModuleFileThereIsNoRegistryChannelAndOneMessage) {
     EXPECT_EQ(engine->messageSinkC.Messages().size(), 1u);
 }
 
+// An application directory of the test's own whose channels/ holds file under the registry
+// module's name (a link to it, or a copy on Windows).
+std::string ApplicationWithRegistryModule(const TempTree& tree, const std::string& file) {
+    const std::string app = tree.MakeDirectory("app");
+    tree.MakeDirectory("app/channels");
+    const std::string inPlace =
+        tree.Path(std::string("app/channels/") + kRegistryModuleName + kDynamicLibraryExtension);
+    if (!testplatform::MakeSymbolicLink(file, inPlace)) std::filesystem::copy_file(file, inPlace);
+    return app;
+}
+
+TEST_F(Engine, AnotherModuleInTheRegistrysPlaceIsRefusedAndNeverCalledAsTheRegistry) {
+    const struct {
+        std::string module;
+        std::string reason;
+    } cases[] = {
+        // Its descriptor names another type.
+        {BuiltModule("Class"), "is the module of channel type 'Class'"},
+        // Its descriptor claims the registry's type, but the channel it makes has its own.
+        {IU_IMPOSTOR_MODULE, "its InitDLL made a channel of another type: 'Impostor'"},
+    };
+    for (const auto& c : cases) {
+        TempTree own;
+        ASSERT_TRUE(own.Ok());
+        engine->SetApplicationPath(ApplicationWithRegistryModule(own, c.module).c_str());
+        EXPECT_EQ(engine->CreateRegistryChannel(), nullptr) << c.module;
+        EXPECT_EQ(engine->GetRegistryChannel(), nullptr);
+        for (int event : {2, 3, 4}) EXPECT_EQ(engine->GetListenerCount(event), 0) << event;
+        const auto lines = Lines(engine->messageSinkC);
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find("The InterfaceUnique module cannot be loaded: "),
+                  std::string::npos);
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        engine->messageSinkC.Clear();
+    }
+}
+
 // Notes, when deleted, whether the engine still had its registry channel.
 class RegistryWatcher : public Zem_Channel {
 public:
@@ -211,7 +242,7 @@ public:
 };
 
 TEST_F(Engine, EndingTheEngineDeletesGroupsThenTheRegistryThenUnloadsTheModules) {
-    engine->SetApplicationPath(AppDir().c_str());
+    engine->SetApplicationPath(BuiltApplication().c_str());
     ASSERT_NE(engine->CreateRegistryChannel(), nullptr);
     bool sawRegistry = false;
     auto* group = new StandInChannelGroup(nullptr, TestGuid(1));

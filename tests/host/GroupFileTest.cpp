@@ -168,6 +168,15 @@ std::vector<MalformedCase> MalformedCases() {
         {"a channel throwing while it is configured",
          header + "Channel Probe\nChannel Probe\nthrow = out of memory\n", 4,
          "loading failed: out of memory"},
+        // Text added after the file was stamped, then stamped again or not.
+        {"an old trailer inside the file",
+         DefinitionGroupText(1) + MakeDefinitionTrailer(TestGuid(1)) + "Channel Definition\n", 4,
+         "an old definition trailer sits inside the file on this line (text was added after the "
+         "file was stamped): 'vantor-defs strip' removes it, then 'vantor-defs stamp'"},
+        {"an old trailer inside a file stamped again",
+         DefinitionGroupText(1) + MakeDefinitionTrailer(TestGuid(1)) + "# added\n" +
+             MakeDefinitionTrailer(TestGuid(1)),
+         4, "an old definition trailer sits inside the file"},
         {"trailer GUID differing from the Guid line",
          header + "Channel Definition\n" + MakeDefinitionTrailer(TestGuid(2)), 2,
          "the definition trailer carries"},

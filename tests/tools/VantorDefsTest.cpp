@@ -1,5 +1,6 @@
 // VantorDefsTest.cpp - vantor-defs run as a program: its usage conventions, show, stamp (checked
 // against the engine's loader) and scan over a tree with shadowed and trailer-less files.
+// VantorDefsFileCommandsTest.cpp has the rest of what it does to one file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,53 +10,45 @@
 #include <vector>
 
 #include "DefinitionTrailer.h"
-#include "EngineFixture.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ProgramRun.h"
 #include "TestGuids.h"
+#include "VantorDefsFixture.h"
 
 namespace {
 
-class VantorDefs : public EngineFixture {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_TRUE(tree.Ok());
-        output.MakeDirectory("o");
-    }
-
-    // Runs the built program with arguments; its output goes to files outside the tree scanned.
-    ProgramOutcome Start(const std::vector<std::string>& arguments) {
-        const ProgramOutcome run =
-            RunProgramToFiles(VANTOR_DEFS, arguments, output.Path("o/out"), output.Path("o/err"));
-        EXPECT_NE(run.exitCode, -1) << "the program ran and exited";
-        return run;
-    }
-
-    TempTree tree;
-    TempTree output;
-};
-
 TEST_F(VantorDefs, HelpUsageErrorsAndExitCodesFollowTheUsualConventions) {
+    // Each command with its arguments.
     const ProgramOutcome help = Start({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* word : {"show", "stamp", "scan"}) {
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    for (const char* command : {"show FILE", "stamp FILE [GUID] [--force]", "strip FILE",
+                                "check FILE", "scan DIR", "Exit status"}) {
+        EXPECT_NE(help.out.find(command), std::string::npos) << command << "\n" << help.out;
     }
+    const ProgramOutcome version = Start({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("vantor-defs ", 0), 0u) << version.out;
+
+    // Usage errors: the program's name first, then what is wrong.
     const std::string file = tree.Write("a.cgr", DefinitionGroupText(1));
-    const std::vector<std::string> usageErrors[] = {{},
-                                                    {"frobnicate"},
-                                                    {"show"},
-                                                    {"show", file, "extra"},
-                                                    {"stamp", file},
-                                                    {"stamp", file, "nope"},
-                                                    {"scan"},
-                                                    {"--no-such-option"}};
-    for (const auto& arguments : usageErrors) {
-        const ProgramOutcome run = Start(arguments);
-        EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(arguments);
-        EXPECT_FALSE(run.err.empty()) << ::testing::PrintToString(arguments);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } usageErrors[] = {
+        {{}, "vantor-defs: "},
+        {{"frobnicate"}, "vantor-defs: unknown command 'frobnicate' (the commands: show stamp "},
+        {{"--no-such-option"}, "vantor-defs: unknown option '--no-such-option'"},
+        {{"show"}, "vantor-defs show: FILE is required"},
+        {{"show", file, "extra"}, "vantor-defs show: "},
+        {{"stamp", file, "nope"}, "vantor-defs stamp: GUID: not a GUID: nope"},
+        {{"stamp", file, "--forse"}, "vantor-defs stamp: "},
+        {{"scan"}, "vantor-defs scan: DIR is required"},
+    };
+    for (const auto& c : usageErrors) {
+        const ProgramOutcome run = Start(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(run.err.rfind(c.said, 0), 0u) << run.err;
     }
     EXPECT_EQ(ReadAll(file), DefinitionGroupText(1)) << "a refused stamp writes nothing";
 }
@@ -70,7 +63,7 @@ TEST_F(VantorDefs, ShowPrintsTheGroupGuidOrSaysThereIsNoTrailer) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, FormatGuidText(TestGuid(3)) + "\n");
     run = Start({"show", plain});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 3) << "a status of its own, for scripts to test";
     EXPECT_EQ(run.out, plain + " carries no definition trailer\n");
 }
 
@@ -98,9 +91,10 @@ TEST_F(VantorDefs, AStampedFileLoadsAsItsGroupAndAMismatchedStampIsRefused) {
     // Either case and no braces are taken; the trailer is appended once, then replaced.
     std::string bare = FormatGuidBare(TestGuid(6));
     for (char& c : bare) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ProgramOutcome run = Start({"stamp", path, bare});
+    ProgramOutcome run = Start({"stamp", path, bare, "--force"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("appended"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("note: the host will not load"), std::string::npos) << run.err;
     EXPECT_EQ(engine->LoadChannelGroup(path.c_str(), 0), nullptr) << "trailer and Guid differ";
     EXPECT_EQ(engine->messageSinkC.Messages().size(), 1u);
 

@@ -1,59 +1,28 @@
-// VantorDefs.cpp - vantor-defs: shows, stamps and scans the definition trailers of group files.
+// VantorDefs.cpp - vantor-defs: shows, stamps, strips and checks group files and their
+// definition trailers, and scans trees of them; the command line, and the scan.
 //
-// Exit codes: 0 done, 1 a file or directory could not be read or written, 2 usage error.
+// Exit codes: 0 done, 1 a file or directory could not be read or written (or a file was
+// refused, or does not parse), 2 usage error, 3 show found no trailer.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DefinitionTrailer.h"
+#include "DefsFileCommands.h"
 #include "GuidText.h"
 #include "HostFiles.h"
 #include "Win32FileApi.h"
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 constexpr char kGroupFileExtension[] = "CGR";
-
-void Complain(const std::string& what, const std::string& path, const std::string& why) {
-    std::cerr << "vantor-defs: cannot " << what << " " << path << ": " << why << "\n";
-}
-
-int Show(const std::string& path) {
-    bool hasTrailer = false;
-    GUID guid{};
-    std::string error;
-    if (!ReadFileDefinitionTrailer(path, hasTrailer, guid, error)) {
-        Complain("read", path, error);
-        return kExitFailure;
-    }
-    if (hasTrailer) {
-        std::cout << FormatGuidText(guid) << "\n";
-    } else {
-        std::cout << path << " carries no definition trailer\n";
-    }
-    return 0;
-}
-
-int Stamp(const std::string& path, const std::string& guidText) {
-    GUID guid{};
-    ParseGuidText(guidText, guid, true);  // checked while the arguments were parsed
-    std::string error;
-    bool replaced = false;
-    if (!StampDefinitionFile(path, guid, error, &replaced)) {
-        Complain("stamp", path, error);
-        return kExitFailure;
-    }
-    std::cout << path << ": " << FormatGuidText(guid)
-              << (replaced ? " (trailer replaced)" : " (trailer appended)") << "\n";
-    return 0;
-}
 
 // One group file met by a scan.
 struct ScannedFile {
@@ -158,33 +127,130 @@ int Scan(const std::string& root) {
     return ok ? 0 : kExitFailure;
 }
 
+// Each command's arguments, as --help lists them beside the command.
+struct CommandArguments {
+    const char* name;
+    const char* arguments;
+};
+constexpr CommandArguments kCommands[] = {
+    {"show", "FILE"}, {"stamp", "FILE [GUID] [--force]"}, {"strip", "FILE"}, {"check", "FILE"},
+    {"scan", "DIR"},
+};
+constexpr char kProgram[] = "vantor-defs";
+
+const char* ArgumentsOf(const std::string& command) {
+    for (const CommandArguments& known : kCommands) {
+        if (command == known.name) return known.arguments;
+    }
+    return nullptr;
+}
+
+// The command list of --help with each command's arguments, descriptions wrapped.
+class CommandListFormatter : public CLI::Formatter {
+public:
+    std::string make_subcommand(const CLI::App* command) const override {
+        constexpr size_t kWidth = 78;
+        const char* arguments = ArgumentsOf(command->get_name());
+        std::string text =
+            "  " + command->get_name() + (arguments ? std::string(" ") + arguments : "");
+        std::istringstream words(command->get_description());
+        std::string line = text.size() + 2 <= get_column_width() ? text : text + "\n";
+        size_t column = line.back() == '\n' ? 0 : line.size();
+        for (std::string word; words >> word;) {
+            if (column < get_column_width()) {
+                line.append(get_column_width() - column, ' ');
+                column = get_column_width();
+            } else if (column + 1 + word.size() > kWidth) {
+                line += "\n" + std::string(get_column_width(), ' ');
+                column = get_column_width();
+            } else {
+                line += ' ';
+                ++column;
+            }
+            line += word;
+            column += word.size();
+        }
+        return line + "\n";
+    }
+};
+
+// A first argument that names no command or option of the program: said so, with what there is.
+bool IsUnknownCommand(int argc, char** argv) {
+    if (argc < 2 || ArgumentsOf(argv[1]) != nullptr) return false;
+    const std::string first = argv[1];
+    if (first == "-h" || first == "--help" || first == "--version") return false;
+    std::cerr << kProgram << ": unknown " << (first[0] == '-' ? "option" : "command") << " '"
+              << first << "' (the commands:";
+    for (const CommandArguments& known : kCommands) std::cerr << " " << known.name;
+    std::cerr << "; " << kProgram << " --help says more)\n";
+    return true;
+}
+
+// A command that takes one group file, into path.
+CLI::App* AddFileCommand(CLI::App& app, const char* name, const char* description,
+                         std::string& path) {
+    CLI::App* command = app.add_subcommand(name, description);
+    command->add_option("FILE", path, "Group file")->required();
+    return command;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Shows, stamps and scans the 53-byte definition trailers of group files."};
-    app.name("vantor-defs");
+    if (IsUnknownCommand(argc, argv)) return kExitUsage;
+    CLI::App app{
+        "Shows, stamps, strips and checks the group files of the stand-in host and their 53-byte "
+        "definition trailers, and scans trees of them."};
+    app.name(kProgram);
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string(kProgram) + " " + VANTOR_DEFS_VERSION);
     // Arguments starting with '/' are paths, never options, on every platform.
     app.allow_windows_style_options(false);
-    app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 usage error.");
+    auto formatter = std::make_shared<CommandListFormatter>();
+    formatter->label("SUBCOMMAND", "COMMAND");
+    app.formatter(formatter);
+    app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
+        std::string where = kProgram;
+        for (const CLI::App* command : failed->get_subcommands())
+            where += " " + command->get_name();
+        return where + ": " + e.what() + "\n" + kProgram +
+               " --help lists the commands and their arguments.\n";
+    });
+    app.footer(
+        "Exit status: 0 done; 1 a file could not be read or written, was refused, or does not\n"
+        "parse (the reason on standard error); 2 usage error; 3 show: the file carries no\n"
+        "definition trailer.");
 
     std::string path;
     std::string guidText;
-    CLI::App* show =
-        app.add_subcommand("show", "Print the group GUID of FILE's definition trailer");
-    show->add_option("FILE", path, "Group file")->required();
+    bool force = false;
+    CLI::App* show = AddFileCommand(
+        app, "show",
+        "Print the group GUID of FILE's definition trailer (exit status 3: it has none)", path);
 
-    CLI::App* stamp = app.add_subcommand(
-        "stamp", "Give FILE the definition trailer of GUID (replacing one it has)");
-    stamp->add_option("FILE", path, "Group file")->required();
-    stamp->add_option("GUID", guidText, "Group GUID, {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}")
-        ->required()
+    CLI::App* stamp = AddFileCommand(
+        app, "stamp",
+        "Give FILE the definition trailer of its Guid line, replacing one it has; with GUID, of "
+        "that GUID, refused when it differs from the Guid line unless --force is given. A "
+        "symbolic link's target is stamped and the link kept",
+        path);
+    stamp
+        ->add_option("GUID", guidText, "Group GUID, {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} or bare")
         ->check(CLI::Validator(
             [](std::string& text) {
                 GUID guid{};
                 return ParseGuidText(text, guid, true) ? std::string() : "not a GUID: " + text;
             },
             "GUID"));
+    stamp->add_flag("--force", force, "Stamp GUID even when it differs from the Guid line");
+
+    CLI::App* strip = AddFileCommand(
+        app, "strip", "Remove FILE's definition trailer, and any old trailer left inside it", path);
+    CLI::App* check =
+        AddFileCommand(app, "check",
+                       "Parse FILE as the host's loader does (channel types are not "
+                       "looked up) and report FILE:LINE: reason when it does not parse",
+                       path);
 
     CLI::App* scan = app.add_subcommand(
         "scan",
@@ -192,12 +258,15 @@ int main(int argc, char** argv) {
         "whether it is kept for its GUID, shadowed by an earlier one, or has no trailer");
     scan->add_option("DIR", path, "Directory tree")->required();
 
+    for (CLI::App* command : {show, stamp, strip, check, scan}) command->group("Commands");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : kExitUsage;
+        return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }
-    if (show->parsed()) return Show(path);
-    if (stamp->parsed()) return Stamp(path, guidText);
+    if (show->parsed()) return ShowTrailer(path);
+    if (stamp->parsed()) return StampFile(path, guidText, force);
+    if (strip->parsed()) return StripFile(path);
+    if (check->parsed()) return CheckFile(path);
     return Scan(path);
 }

@@ -18,6 +18,8 @@ struct CatalogueEntry {
 };
 
 // Every interface and class declared by the definition group files (.CGR with a definition
-// trailer) under each root, files before subdirectories, names sorted. Unreadable files,
-// files that do not parse and links to directories are passed over.
+// trailer) under each root, files before subdirectories, names sorted. Each file is streamed in
+// bounded memory and only its declarations are kept: files of any size cost their reading time
+// and no more. Unreadable files, files whose header or declarations do not parse or whose trailer
+// and Guid line differ, and links to directories are passed over.
 std::vector<CatalogueEntry> ReadCatalogue(const std::vector<std::string>& roots);

@@ -188,6 +188,10 @@ bool HostSession::Start(const std::string& application, const std::string& proje
            << kDynamicLibraryExtension << ", listening to events 2, 3 and 4\n";
     const int types = engine->LoadChannelModules();
     report << "  modules   " << types << " channel types registered from <app>/channels\n";
+    directoryModuleProblem = FindDirectoryModuleProblem();
+    if (!directoryModuleProblem.empty()) {
+        report << "  note      " << Shorten(directoryModuleProblem) << "\n";
+    }
 
     includeStamps = StampIncludeFiles();
     const std::string projectText = projectPath.string();
@@ -198,6 +202,7 @@ bool HostSession::Start(const std::string& application, const std::string& proje
         const auto& messages = engine->messageSinkC.Messages();
         error = "the project could not be loaded" +
                 (messages.empty() ? std::string() : ": " + messages.back().ToString());
+        if (!directoryModuleProblem.empty()) error += "\n  note: " + directoryModuleProblem;
         return false;
     }
     engine->manager.SetProjectGroupIndex(engine->FindChannelGroupIndex(project));
@@ -225,6 +230,18 @@ void HostSession::End(std::ostream& report) {
     report << "  groups    " << groups << " deleted; their channels left the registry\n";
     if (hadRegistry) report << "  registry  the InterfaceUnique channel deleted\n";
     report << "  modules   unloaded\n";
+}
+
+std::string HostSession::FindDirectoryModuleProblem() {
+    // The module's scans create their directory listers from this file and, when that fails,
+    // find no definition file at all without a word: say so here, where it can be seen.
+    const std::string path = engine->ChannelModulePath(kDirectoryModuleName);
+    std::string reason;
+    if (engine->manager.LoadModuleOfType(path.c_str(), kDirectoryListChannelType, reason)) {
+        return "";
+    }
+    return path + ": " + reason +
+           "; without it the InterfaceUnique module finds no definition files";
 }
 
 int HostSession::ProjectIndex() const {

@@ -81,6 +81,9 @@ public:
     const std::string& ProjectDirectory() const { return projectDirectory; }
     std::string HostIncludeDirectory() const;
     std::string ProjectIncludeDirectory() const;
+    // Empty when the host's Directory module loads; otherwise why not, and what that costs
+    // (with whole paths).
+    const std::string& DirectoryModuleProblem() const { return directoryModuleProblem; }
 
     // The text with the application and project directories written <app> and <project>.
     std::string Shorten(const std::string& text) const;
@@ -105,6 +108,7 @@ public:
     std::vector<std::string> TakeIncludeChanges();  // file names new or changed in project Include
 
 private:
+    std::string FindDirectoryModuleProblem();
     using FileStamps = std::map<std::string, std::pair<uintmax_t, int64_t>>;  // size, mtime
     FileStamps StampIncludeFiles() const;
     void CallFunction(const ScriptFunction& function, bool timed);
@@ -115,6 +119,7 @@ private:
     std::string applicationDirectory;
     std::string projectDirectory;
     std::vector<ScriptFunction> functions;
+    std::string directoryModuleProblem;
     FileStamps includeStamps;
     size_t messagesSeen[3] = {0, 0, 0};
 };

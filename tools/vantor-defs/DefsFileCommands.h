@@ -1,0 +1,28 @@
+// DefsFileCommands.h - The vantor-defs commands that work on one group file (show, stamp, strip,
+// check), their exit statuses, and the one way the program reports a failure.
+#pragma once
+
+#include <string>
+
+// Exit statuses of vantor-defs.
+constexpr int kExitDone = 0;
+constexpr int kExitFailure = 1;  // a file could not be read or written, or was refused
+constexpr int kExitUsage = 2;
+constexpr int kExitNoTrailer = 3;  // show: the file carries no definition trailer
+
+// "vantor-defs: cannot <what> <path>: <why>" on standard error.
+void Complain(const std::string& what, const std::string& path, const std::string& why);
+
+// Prints the GUID of the file's trailer; kExitNoTrailer, saying so, when it has none.
+int ShowTrailer(const std::string& path);
+
+// Gives the file the trailer of guidText, or of its own Guid line when guidText is empty. A GUID
+// that differs from the Guid line is refused unless force is set; a file with an old trailer
+// inside it is refused. A link is followed: its target is stamped, the link stays.
+int StampFile(const std::string& path, const std::string& guidText, bool force);
+
+// Removes the file's trailer and every old trailer inside it; a file without one is left alone.
+int StripFile(const std::string& path);
+
+// Parses the file as the host's loader does; FILE:LINE: reason on standard error when it fails.
+int CheckFile(const std::string& path);
