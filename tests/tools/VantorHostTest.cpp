@@ -136,7 +136,7 @@ protected:
 TEST_F(VantorHost, TheBundledDemoShowsEveryCapabilityAndTouchesNothingOfTheBuild) {
     const std::string example = IU_EXAMPLE_DIR;
     const std::string before = TreeState(example) + TreeState(kApp + "/Include");
-    const ProgramOutcome run = Run({});
+    const ProgramOutcome run = Run({"--demo"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string& out = run.out;
@@ -155,12 +155,12 @@ TEST_F(VantorHost, TheBundledDemoShowsEveryCapabilityAndTouchesNothingOfTheBuild
     // The loaded group that lacks Handle, in the module's own words.
     EXPECT_TRUE(Contains(out, Native("Error group loaded supposed to have an interface but it was "
                                      "not found  <project>/Parts.CGR")));
-    EXPECT_TRUE(Matches(out, "crate-1: Crate -> Table, ID 0 kept, 1 of 1 references valid"));
+    EXPECT_TRUE(Matches(out, "crate-1: Crate -> Table, ID 0 kept, 1 of 1 reference valid"));
     EXPECT_TRUE(Matches(out, "reference 0 to crate-1 \\(ID 0\\): valid"));
     EXPECT_TRUE(Matches(out, "Shape.Serial [^\n]* from group \\d+ Workshop: refused"));
     EXPECT_TRUE(Matches(out, "Shape.Serial [^\n]* from group \\d+ Geometry: allowed"));
     // At least two texts per function channel: one at once, one a second later.
-    EXPECT_TRUE(Matches(out, "\"[0-9.]+% CPU  4X [0-9.]+ms\" \\([2-9] written\\)")) << out;
+    EXPECT_TRUE(Matches(out, "\"[0-9.]+% CPU  4X [0-9.]+ms\" \\([2-9] texts written\\)")) << out;
     // The same miss lists no directory before event 4 and both trees after it.
     EXPECT_TRUE(Matches(out, "> load class \\{0D0E0A0D[^\n]*\n[^\n]*not found\n> event4\n"));
     EXPECT_TRUE(Matches(out, NativePattern("> event4\n[^\n]*\n> load class[^\n]*\n[^\n]*not "
@@ -194,7 +194,8 @@ TEST_F(VantorHost, AScriptOfItsOwnOnTheKeptExampleSeesIdsAndReferencesThroughAMo
             << name;
     }
     EXPECT_TRUE(Contains(run.out, "kept: " + root));
-    EXPECT_TRUE(Matches(run.out, "crate-1: Crate -> Stool, ID (\\d+) kept, 1 of 1 references"));
+    EXPECT_TRUE(
+        Matches(run.out, "crate-1: Crate -> Stool, ID (\\d+) kept, 1 of 1 reference valid"));
     EXPECT_TRUE(Contains(run.out, "reference 0 to crate-1 (ID 0): not valid"));
     EXPECT_TRUE(Contains(run.out, "reference 1 to crate-1 (ID 0): valid"));
     // Shape sits at another label in Stool; its values came along all the same.
@@ -318,13 +319,13 @@ TEST_F(VantorHost, MissingFilesAMissingModuleAndBadArgumentsExitWithAClearMessag
     EXPECT_TRUE(fs::is_empty(scratch.Root())) << "no scratch copy is left behind";
 }
 
-TEST_F(VantorHost, OnATerminalItPromptsAndGoesOnAfterARefusedLine) {
+TEST_F(VantorHost, TypedAtATerminalItGoesOnAfterARefusedLineAndPutsNoPromptInAFile) {
     IU_SKIP_ON_WINDOWS("a terminal to type at takes a pseudo-terminal, which Windows lacks");
     const hosttestplatform::TypedTerminal terminal("help\nfrobnicate\ninstances\nquit\n");
     ASSERT_EQ(terminal.Error(), "");
     const ProgramOutcome run = Run({"--script", "-"}, terminal.Path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(Contains(run.out, "vantor> "));
+    EXPECT_FALSE(Contains(run.out, "vantor> ")) << "standard output is a file, not a terminal";
     EXPECT_TRUE(Contains(run.out, "load-all")) << "help lists the commands";
     EXPECT_TRUE(Contains(run.err, "error: unknown command 'frobnicate'"));
     EXPECT_TRUE(Matches(run.out, "crate-1 +0:0 +Crate")) << "the line after the refusal ran";
