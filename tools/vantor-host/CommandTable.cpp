@@ -10,19 +10,19 @@ const std::vector<CommandSpec> kCommands = {
     {"help", "[COMMAND]", "list the commands, or show one in full",
      "Without COMMAND: what the argument words mean and one line per command. With COMMAND: its "
      "usage, what it answers, and an example.",
-     "help morph", 0, 1, "command", &commands::Help},
+     "help morph", 0, 1, "COMMAND", &commands::Help},
     {"source", "FILE", "run the commands of a script file, then go on",
      "Runs FILE's lines as a script: its account lines are printed, each command is echoed, and "
      "it stops at its first refused line, which refuses the source line with FILE:LINE: reason. "
      "A relative FILE is found beside the script that sources it, or in the current directory "
      "at the prompt. Scripts may source others, 16 deep.",
-     "source checks.vhs", 1, 1, "file", &commands::Source},
+     "source checks.vhs", 1, 1, "FILE", &commands::Source},
     {"load", "class|interface ITEM", "find a definition, loading its group file when needed",
      "Asks the registry for the class or interface (GetOrInitInterfaceComb, GetOrInitInterface), "
      "which finds its definition group file on disk by its trailer and has the host load it. "
      "Answers its name, registry slot, identity, and whether it was loaded now or registered "
      "already, with the file it came from; or \"not found\".",
-     "load class Table", 2, 2, "class|interface item", &commands::Load},
+     "load class Table", 2, 2, "class|interface ITEM", &commands::Load},
     {"load-all", "", "load every definition file of the project not loaded yet",
      "Has the registry load every definition group file of the project tree that is not loaded "
      "(LoadAllProjectFiles); answers how many groups that added.",
@@ -32,7 +32,7 @@ const std::vector<CommandSpec> kCommands = {
      "and interface), each interface's members with kind and default, the class's own values, and "
      "the group file that defines it. An interface: its members (kind, public or private, "
      "default) and its group. Give class or interface when a name names both.",
-     "describe Crate", 1, 2, "class|interface item", &commands::Describe},
+     "describe Crate", 1, 2, "class|interface|DEFINITION ITEM", &commands::Describe},
     {"registries", "", "the registered interfaces and classes by slot",
      "One row per slot of the interface registry, then of the class registry: the name, the "
      "group that defines it, and its identity {group GUID}/{item GUID}; a free slot says (free).",
@@ -48,25 +48,25 @@ const std::vector<CommandSpec> kCommands = {
      "Creates a class instance named NAME in the project group; the registry gives it a "
      "class-instance ID. The class is loaded when needed. NAME is 1 to 63 of A-Z a-z 0-9 _ - . "
      "and is not an existing instance's name in either letter case.",
-     "create crate-9 Crate", 2, 2, "- class", &commands::Create},
+     "create crate-9 Crate", 2, 2, "- CLASS", &commands::Create},
     {"get", "INSTANCE [LABEL.MEMBER]", "read a value (every value without LABEL.MEMBER)",
      "LABEL is a position of the instance's class, MEMBER a member of the interface there. The "
      "value is read through the registry's member lookup. Without LABEL.MEMBER: a table of every "
      "value with its kind; (default) marks values never written.",
-     "get crate-9 Shape.Area", 1, 2, "instance member", &commands::Get},
+     "get crate-9 Shape.Area", 1, 2, "INSTANCE MEMBER", &commands::Get},
     {"set", "INSTANCE LABEL.MEMBER VALUE", "write a value (quote a text with blanks)",
      "Writes a number (written in full, as in C) or a text; the answer shows the value as it "
      "would be typed.",
-     "set crate-9 Label.Tag \"keep dry\"", 3, 3, "instance member -", &commands::Set},
+     "set crate-9 Label.Tag \"keep dry\"", 3, 3, "INSTANCE MEMBER -", &commands::Set},
     {"reset", "INSTANCE LABEL.MEMBER", "set a value back to its default",
      "Resets the member through the registry (ResetMemerInstance) and shows the value after.",
-     "reset crate-9 Label.Tag", 2, 2, "instance member", &commands::Reset},
+     "reset crate-9 Label.Tag", 2, 2, "INSTANCE MEMBER", &commands::Reset},
     {"ref", "take|test|release INSTANCE [REF]", "take, test or give back a reference",
      "take: a new reference ID for the instance (GetClassInstanceIDRef). test: whether reference "
      "REF is valid. release: gives REF back, and says whether it was released now, had been "
      "released already, or was never taken. test and release also take #ID for an ID that no "
      "instance has any more.",
-     "ref take crate-9", 2, 3, "take|test|release instance", &commands::Ref},
+     "ref take crate-9", 2, 3, "take|test|release INSTANCE", &commands::Ref},
     {"instances", "", "the class instances with their IDs and valid references",
      "One row per class instance: name, where it is (group:channel), class, class-instance ID, "
      "and the reference IDs that are valid.",
@@ -77,17 +77,17 @@ const std::vector<CommandSpec> kCommands = {
      "class: the interface there and the new class's position that took its values, or dropped. "
      "The k-th position holding an interface goes to the k-th position holding it in the new "
      "class; positions only the new class has start at their defaults.",
-     "morph crate-9 Table", 2, 2, "instance class", &commands::Morph},
+     "morph crate-9 Table", 2, 2, "INSTANCE CLASS", &commands::Morph},
     {"private", "GROUP INTERFACE MEMBER", "may channels of GROUP use that member?",
      "Asks the registry's private-access check (CheckPrivateState) for MEMBER (a name or an index) "
      "of INTERFACE, asked from channels of GROUP.",
-     "private Workshop Shape Serial", 3, 3, "group interface -", &commands::Private},
+     "private Workshop Shape Serial", 3, 3, "GROUP INTERFACE -", &commands::Private},
     {"function", "INSTANCE LABEL.MEMBER CALLS MICROSECONDS",
      "a script function that every frame calls CALLS times",
      "Every frame calls it CALLS times (1 to 100), each call busy for MICROSECONDS (0 to 10000); "
      "while profiling is on each call is timed and reported (AddFunctionTime) to show in the "
      "instance's feedback. Functions of one instance share its profiler record.",
-     "function crate-9 Shape.Area 2 100", 4, 4, "instance member - -", &commands::Function},
+     "function crate-9 Shape.Area 2 100", 4, 4, "INSTANCE MEMBER - -", &commands::Function},
     {"profile", "on|off", "switch the registry's profiling on or off",
      "SetEnableProfiling; answers the state and how many script functions there are.", "profile on",
      1, 1, "on|off", &commands::Profile},
@@ -113,7 +113,7 @@ const std::vector<CommandSpec> kCommands = {
      "the check fails (a script then stops with exit status 1). The forms: expect value INSTANCE "
      "LABEL.MEMBER VALUE; expect class INSTANCE CLASS; expect ref INSTANCE REF valid|invalid; "
      "expect message TEXT (a message that a sink received holds TEXT).",
-     "expect class crate-9 Table", 2, 4, "value|class|ref|message instance member -",
+     "expect class crate-9 Table", 2, 4, "value|class|ref|message INSTANCE MEMBER -",
      &commands::Expect},
     {"quit", "", "end the session", "Ends the run; the host then ends in order.", "quit", 0, 0, "",
      &commands::Quit},

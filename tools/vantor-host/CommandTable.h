@@ -22,9 +22,10 @@ struct CommandSpec {
     size_t minimumArguments;
     size_t maximumArguments;
     // What each argument names, for completion, one word per argument separated by blanks:
-    // instance, class, interface, item (class or interface, by the word before), definition
-    // (class or interface), group, member (of the instance before), command, file,
-    // a|b|c (one of these words), or - (nothing to offer).
+    // a|b|C where lower-case words stand for themselves and capitals for names of a kind:
+    // INSTANCE, CLASS, INTERFACE, ITEM (a class or an interface, by the word before),
+    // DEFINITION (a class or an interface), GROUP, MEMBER (of the instance before), COMMAND,
+    // FILE; - offers nothing.
     const char* completes;
     CommandHandler run;
 };

@@ -441,41 +441,48 @@ std::vector<std::string> HostCommands::Complete(const std::string& line) {
     return NamesOf(kinds[argument], before, prefix);
 }
 
-std::vector<std::string> HostCommands::NamesOf(const std::string& kind, const Words& before,
+std::vector<std::string> HostCommands::NamesOf(const std::string& kinds, const Words& before,
                                                const std::string& prefix) {
     std::set<std::string> names;
-    if (kind.find('|') != std::string::npos) {
-        size_t from = 0;
-        for (size_t bar = kind.find('|'); from <= kind.size();
-             from = bar + 1, bar = kind.find('|', from)) {
-            AddStartingWith(prefix, kind.substr(from, bar - from), names);
-            if (bar == std::string::npos) break;
-        }
-    } else if (kind == "command") {
+    for (size_t from = 0; from <= kinds.size();) {
+        size_t bar = kinds.find('|', from);
+        if (bar == std::string::npos) bar = kinds.size();
+        AddNamesOf(kinds.substr(from, bar - from), before, prefix, names);
+        from = bar + 1;
+    }
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+void HostCommands::AddNamesOf(const std::string& kind, const Words& before,
+                              const std::string& prefix, std::set<std::string>& names) {
+    if (kind.empty() || kind == "-") return;
+    if (std::islower(static_cast<unsigned char>(kind[0]))) {
+        AddStartingWith(prefix, kind, names);
+    } else if (kind == "COMMAND") {
         for (const CommandSpec& command : CommandTable())
             AddStartingWith(prefix, command.name, names);
-    } else if (kind == "instance") {
+    } else if (kind == "INSTANCE") {
         instances.CatchUp(session.Engine());
         for (const std::string& name : instances.NamesStartingWith(prefix)) names.insert(name);
-    } else if (kind == "class" || kind == "interface" || kind == "item" || kind == "definition") {
+    } else if (kind == "CLASS" || kind == "INTERFACE" || kind == "ITEM" || kind == "DEFINITION") {
         const std::string previous = before.back();
         const bool classes =
-            kind == "class" || (kind == "item" && previous != "interface") || kind == "definition";
+            kind == "CLASS" || (kind == "ITEM" && previous != "interface") || kind == "DEFINITION";
         const bool interfaces =
-            kind == "interface" || (kind == "item" && previous != "class") || kind == "definition";
+            kind == "INTERFACE" || (kind == "ITEM" && previous != "class") || kind == "DEFINITION";
         const auto add = [&](const std::string& name, const InterfaceDef&) {
             AddStartingWith(prefix, name, names);
         };
         if (classes) ForEachRegistered(session.Registry(), DefinitionKind::Class, add);
         if (interfaces) ForEachRegistered(session.Registry(), DefinitionKind::Interface, add);
-    } else if (kind == "group") {
+    } else if (kind == "GROUP") {
         HostEngine& engine = session.Engine();
         for (int g = 0; g < engine.GetChannelGroupCount(); ++g) {
             if (Zem_ChannelGroup* group = engine.GetChannelGroup(g)) {
                 AddStartingWith(prefix, FileStem(group->GetFileName()), names);
             }
         }
-    } else if (kind == "file") {
+    } else if (kind == "FILE") {
         const fs::path typed(prefix);
         const fs::path folder = typed.has_parent_path() ? typed.parent_path() : fs::path(".");
         const std::string stem = typed.has_parent_path() ? typed.filename().string() : prefix;
@@ -489,7 +496,7 @@ std::vector<std::string> HostCommands::NamesOf(const std::string& kind, const Wo
                 typed.has_parent_path() ? (typed.parent_path() / name).string() : name;
             names.insert(it->is_directory(ignored) ? shown + kPathSeparatorText : shown);
         }
-    } else if (kind == "member") {
+    } else if (kind == "MEMBER") {
         InstanceAt at;
         std::string ignored;
         ClassChannel* owner =
@@ -503,5 +510,4 @@ std::vector<std::string> HostCommands::NamesOf(const std::string& kind, const Wo
             }
         }
     }
-    return std::vector<std::string>(names.begin(), names.end());
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,10 @@ public:
 
 private:
     // Names for completion of what an argument names.
-    std::vector<std::string> NamesOf(const std::string& kind, const Words& before,
+    std::vector<std::string> NamesOf(const std::string& kinds, const Words& before,
                                      const std::string& prefix);
+    void AddNamesOf(const std::string& kind, const Words& before, const std::string& prefix,
+                    std::set<std::string>& names);
     void NoteUncopiedLoads(const std::vector<std::string>& hostFiles);
 
     HostSession& session;

@@ -69,8 +69,9 @@ bool Frames(HostCommands& host, const Words& args, std::string& error) {
         return false;
     }
     HostSession& session = host.Session();
-    const HostSession::FrameRun run = session.RunFrames(
-        static_cast<int>(count), static_cast<int>(milliseconds), [] { return InterruptPending(); });
+    const HostSession::FrameRun run =
+        session.RunFrames(static_cast<int>(count), static_cast<int>(milliseconds),
+                          [] { return InterruptPending() || EndRequest() != 0; });
     std::ostream& out = host.Out();
     if (run.frames < count) {
         out << run.frames << " of " << Counted(count, "frame") << " (interrupted)";

@@ -104,6 +104,9 @@ public:
         rl_attempted_completion_function = &EditedLines::Attempt;
         rl_basic_word_break_characters = " \t";
         rl_completer_word_break_characters = const_cast<char*>(" \t");
+        rl_initialize();
+        // Ctrl-R searches the history backwards as it is typed, as in other shells.
+        rl_parse_and_bind("bind ^R em-inc-search-prev");
         using_history();
         stifle_history(kHistoryLength);
         if (!settings.historyFile.empty()) read_history(settings.historyFile.c_str());
