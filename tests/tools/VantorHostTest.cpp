@@ -186,23 +186,158 @@ TEST_F(VantorHost, MissingFilesAMissingModuleAndBadArgumentsExitWithAClearMessag
         int exitCode;
         std::string message;
     } cases[] = {
-        {{"--script", work.Path("missing.vhs")}, 3, "cannot read the script"},
+        {{"--script", work.Path("missing.vhs")},
+         3,
+         "vantor-host: cannot read the script " + work.Path("missing.vhs") +
+             ": No such file or directory\n"},
+        {{"--script", work.Root()},
+         3,
+         "vantor-host: cannot read the script " + work.Root() + ": Is a directory\n"},
         {{kApp, work.Path("proj/Missing.CGR"), "-s", script}, 3, "no project group file"},
         {{work.Path("nothing"), project, "-s", script}, 3, "no application directory"},
         {{app, project, "-s", script}, 3, "The InterfaceUnique module cannot be loaded: "},
         {{kApp, broken, "-s", script}, 3, "the project could not be loaded: "},
         {{kApp}, 2, "give both APP and PROJECT, or neither"},
-        {{"--no-such-option"}, 2, "--no-such-option"},
+        {{"--no-such-option"},
+         2,
+         "vantor-host: The following argument was not expected: --no-such-option"},
+        {{"--demo", "--script", script}, 2, "vantor-host: --demo runs the bundled demo"},
     };
     for (const auto& c : cases) {
         const ProgramOutcome run = Run(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.arguments);
         EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+        // Nothing but the reason: no account of an end after a start that never was.
+        EXPECT_FALSE(Contains(run.out, "modules   unloaded")) << run.out;
     }
+    const ProgramOutcome version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(Matches(version.out, "^vantor-host [0-9]+\\.[0-9]+\\.[0-9]+\n$")) << version.out;
     const ProgramOutcome help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Contains(help.out, "--script"));
     EXPECT_TRUE(fs::is_empty(scratch.Root())) << "no scratch copy is left behind";
+}
+
+TEST_F(VantorHost, AProjectThatCannotLoadShowsTheLoadsAndMessagesThatNameTheCauseAndNoEnd) {
+    const std::string group = "{44444444-0000-4000-8000-000000000001}";
+    GUID guid{};
+    ASSERT_TRUE(ParseGuidText(group, guid));
+    std::string error;
+    work.MakeDirectory("proj");
+    // A definition file found by its trailer whose text does not parse.
+    ASSERT_TRUE(WriteDefinitionGroupFile(
+        work.Path("proj/Defs.CGR"), "VantorGroup 1\nGuid " + group + "\nChannel\n", guid, error))
+        << error;
+    const std::string project =
+        work.Write("proj/Room.CGR",
+                   "VantorGroup 1\nGuid {44444444-0000-4000-8000-000000000002}\n"
+                   "Channel ClassInstance chair\nClass = " +
+                       group + "/{44444444-0000-4000-8000-0000000000C1}\n");
+    const ProgramOutcome run = Run({kApp, project, "--script", Script("ok.vhs", "instances\n")});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(Contains(run.err, "vantor-host: the project could not be loaded: ")) << run.err;
+    EXPECT_TRUE(
+        Matches(run.out, NativePattern("\n  load <project>/Room.CGR  \\(failed\\)\n"
+                                       "[^\n]*\n?    load <project>/Defs.CGR  \\(failed\\)\n")))
+        << run.out;
+    EXPECT_TRUE(Matches(run.out, NativePattern("  sink C: <project>/Defs.CGR:3: "))) << run.out;
+    EXPECT_FALSE(Contains(run.out, "End")) << run.out;
+    EXPECT_FALSE(Contains(run.out, "deleted")) << run.out;
+}
+
+TEST_F(VantorHost, AnIncludeTheModuleCannotWriteIsNoted) {
+    const std::string app = OwnApplication(kApp + "/channels");
+    const std::string group = "{55555555-0000-4000-8000-000000000001}";
+    GUID guid{};
+    ASSERT_TRUE(ParseGuidText(group, guid));
+    std::string error;
+    ASSERT_TRUE(WriteDefinitionGroupFile(work.Path("app/Include/Seats.CGR"),
+                                         "VantorGroup 1\nGuid " + group +
+                                             "\nChannel Definition\nChannel Class Bench\nGuid = "
+                                             "{55555555-0000-4000-8000-0000000000C1}\n",
+                                         guid, error))
+        << error;
+    work.Write("proj/Include", "a file where the module would make its Include directory\n");
+    const std::string project =
+        work.Write("proj/Hall.CGR", "VantorGroup 1\nGuid {55555555-0000-4000-8000-000000000002}\n");
+    const ProgramOutcome run =
+        Run({app, project, "--script", Script("load.vhs", "load class Bench\nload class Bench\n")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, Native("  note: <project>/Include is not a directory\n")))
+        << run.out;
+    EXPECT_EQ(run.out.find("note:"), run.out.rfind("note:")) << "said once";
+}
+
+TEST_F(VantorHost, QuietShowsOnlyTheAnswersAndCommandsComeFromStandardInputThatIsNoTerminal) {
+    const std::string commands = Script("in.vhs", "get crate-1 Shape.Area\n");
+    const ProgramOutcome run = Run({"--quiet"}, commands);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "> get crate-1 Shape.Area\ncrate-1 Shape.Area = 2.5\n");
+    EXPECT_TRUE(fs::is_empty(scratch.Root()));
+}
+
+TEST_F(VantorHost, AFailedExpectationStopsTheScriptWithWhatWasExpectedNamingTheScriptAsGiven) {
+    Script("checks/crate.vhs", "expect class crate-1 Crate\nexpect value crate-1 Shape.Area 3\n");
+    // The script as the user gave it: here a path relative to the current directory.
+    const fs::path before = fs::current_path();
+    fs::current_path(work.Root());
+    const ProgramOutcome run = Run({"--script", Native("checks/crate.vhs")});
+    fs::current_path(before);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              Native("checks/crate.vhs") + ":2: expected crate-1 Shape.Area = 3, got 2.5\n");
+    EXPECT_TRUE(Contains(run.out, "as expected: crate-1 is a Crate"));
+}
+
+TEST_F(VantorHost, AMorphOfARepeatedInterfaceSaysWhichPositionKeptItsValuesAndWhichLostThem) {
+    const std::string group = "{66666666-0000-4000-8000-000000000001}";
+    GUID guid{};
+    ASSERT_TRUE(ParseGuidText(group, guid));
+    const std::string growth = group + "/{66666666-0000-4000-8000-0000000000A1}";
+    const std::string soil = group + "/{66666666-0000-4000-8000-0000000000A2}";
+    std::string error;
+    work.MakeDirectory("proj");
+    ASSERT_TRUE(WriteDefinitionGroupFile(
+        work.Path("proj/Garden.CGR"),
+        "VantorGroup 1\nGuid " + group +
+            "\nChannel Definition\n"
+            "Channel Interface Growth\nGuid = {66666666-0000-4000-8000-0000000000A1}\n"
+            "member.Height = number 1\n"
+            "Channel Interface Soil\nGuid = {66666666-0000-4000-8000-0000000000A2}\n"
+            "member.Acidity = number 7\n"
+            "Channel Class Plant\nGuid = {66666666-0000-4000-8000-0000000000C1}\n"
+            "interface.Root = " +
+            growth + "\ninterface.Stem = " + growth + "\ninterface.Bed = " + soil +
+            "\n"
+            "Channel Class Shrub\nGuid = {66666666-0000-4000-8000-0000000000C2}\n"
+            "interface.Bed = " +
+            soil + "\ninterface.Main = " + growth + "\ninterface.Side = " + growth +
+            "\n"
+            "Channel Class Herb\nGuid = {66666666-0000-4000-8000-0000000000C3}\n"
+            "interface.Soil = " +
+            soil + "\ninterface.Only = " + growth + "\n",
+        guid, error))
+        << error;
+    const std::string project =
+        work.Write("proj/Yard.CGR",
+                   "VantorGroup 1\nGuid {66666666-0000-4000-8000-000000000002}\n"
+                   "Channel ClassInstance fern\nClass = " +
+                       group + "/{66666666-0000-4000-8000-0000000000C1}\n");
+    const ProgramOutcome run =
+        Run({kApp, project, "--script",
+             Script("morph.vhs",
+                    "set fern Bed.Acidity 5\nload class Herb\nmorph fern Herb\n"
+                    "get fern Soil.Acidity\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_TRUE(Contains(run.out,
+                         "fern: Plant -> Herb, ID 0 kept, 0 of 0 references valid\n"
+                         "  position  interface  values\n"
+                         "  Root      Growth     carried to Only\n"
+                         "  Stem      Growth     dropped\n"
+                         "  Bed       Soil       carried to Soil\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "fern Soil.Acidity = 5\n"));
 }
 
 TEST_F(VantorHost, TypedAtATerminalItGoesOnAfterARefusedLineAndPutsNoPromptInAFile) {

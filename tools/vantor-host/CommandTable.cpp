@@ -66,7 +66,7 @@ const std::vector<CommandSpec> kCommands = {
      "REF is valid. release: gives REF back, and says whether it was released now, had been "
      "released already, or was never taken. test and release also take #ID for an ID that no "
      "instance has any more.",
-     "ref take crate-9", 2, 3, "take|test|release INSTANCE", &commands::Ref},
+     "ref take crate-9", 2, 3, "take|test|release INSTANCE -", &commands::Ref},
     {"instances", "", "the class instances with their IDs and valid references",
      "One row per class instance: name, where it is (group:channel), class, class-instance ID, "
      "and the reference IDs that are valid.",
