@@ -115,10 +115,11 @@ TEST_F(HostCommandsRun, TextsAreShownAsTheyWouldBeTyped) {
 
 TEST_F(HostCommandsRun, DescribeShowsPositionsMembersDefaultsOwnValuesAndTheGroup) {
     const std::string crate = Answer("describe Crate");
-    EXPECT_TRUE(
-        Matches(crate, NativePattern("^class Crate: slot 0, \\{[^}]+\\}/\\{[^}]+\\}, defined "
-                                     "in group 1 Parts, <project>/Parts.CGR, 3 positions\n")))
+    EXPECT_TRUE(Matches(crate,
+                        "^class Crate: slot 0, \\{[^}]+\\}/\\{[^}]+\\}, defined in group 1 "
+                        "Parts, "))
         << crate;
+    EXPECT_TRUE(Contains(crate, Native("<project>/Parts.CGR, 3 positions\n"))) << crate;
     EXPECT_TRUE(Matches(crate, "Shape +Shape +Area +number +1 +-\n")) << crate;
     EXPECT_TRUE(Matches(crate, "Serial +number, private")) << crate;
     const std::string table = Answer("describe class Table");

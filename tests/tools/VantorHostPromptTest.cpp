@@ -9,6 +9,11 @@
 
 #include "VantorHostFixture.h"
 
+#if !defined(SIGHUP)
+// Windows has no hang-up signal; its tests here are skipped, the case list only has to build.
+#define SIGHUP 1
+#endif
+
 namespace {
 
 // Long enough for a slow, shared machine; every wait ends as soon as what it waits for shows.
