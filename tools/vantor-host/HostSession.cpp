@@ -368,7 +368,7 @@ int HostSession::FeedbackTextCount() {
     return texts;
 }
 
-std::vector<std::string> HostSession::TakeMessages() {
+std::vector<std::string> HostSession::MessagesFrom(const size_t (&from)[3]) const {
     std::vector<std::string> lines;
     if (engine == nullptr) return lines;
     const ShowDebugMessage* sinks[] = {&engine->messageSinkA, &engine->messageSinkB,
@@ -376,26 +376,26 @@ std::vector<std::string> HostSession::TakeMessages() {
     const char names[] = {'A', 'B', 'C'};
     for (size_t s = 0; s < 3; ++s) {
         const auto& messages = sinks[s]->Messages();
-        for (size_t i = messagesSeen[s]; i < messages.size(); ++i) {
+        for (size_t i = from[s]; i < messages.size(); ++i) {
             lines.push_back(std::string(1, names[s]) + ": " + Shorten(messages[i].ToString()));
         }
-        messagesSeen[s] = messages.size();
+    }
+    return lines;
+}
+
+std::vector<std::string> HostSession::TakeMessages() {
+    std::vector<std::string> lines = MessagesFrom(messagesSeen);
+    if (engine != nullptr) {
+        messagesSeen[0] = engine->messageSinkA.Messages().size();
+        messagesSeen[1] = engine->messageSinkB.Messages().size();
+        messagesSeen[2] = engine->messageSinkC.Messages().size();
     }
     return lines;
 }
 
 std::vector<std::string> HostSession::AllMessages() const {
-    std::vector<std::string> lines;
-    if (engine == nullptr) return lines;
-    const ShowDebugMessage* sinks[] = {&engine->messageSinkA, &engine->messageSinkB,
-                                       &engine->messageSinkC};
-    const char names[] = {'A', 'B', 'C'};
-    for (size_t s = 0; s < 3; ++s) {
-        for (const DebugMessage& message : sinks[s]->Messages()) {
-            lines.push_back(std::string(1, names[s]) + ": " + Shorten(message.ToString()));
-        }
-    }
-    return lines;
+    const size_t fromTheStart[3] = {0, 0, 0};
+    return MessagesFrom(fromTheStart);
 }
 
 HostSession::FileStamps HostSession::StampIncludeFiles() const {

@@ -127,6 +127,8 @@ public:
 private:
     using FileStamps = std::map<std::string, std::pair<uintmax_t, int64_t>>;  // size, mtime
     FileStamps StampIncludeFiles() const;
+    // The sinks' messages from these counts on, sink by sink.
+    std::vector<std::string> MessagesFrom(const size_t (&from)[3]) const;
     void CallFunction(const ScriptFunction& function, bool timed);
 
     std::unique_ptr<HostEngine> engine;
