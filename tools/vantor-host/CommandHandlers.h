@@ -12,6 +12,7 @@ bool Load(HostCommands& host, const Words& args, std::string& error);
 bool LoadAll(HostCommands& host, const Words& args, std::string& error);
 bool Registries(HostCommands& host, const Words& args, std::string& error);
 bool Groups(HostCommands& host, const Words& args, std::string& error);
+bool Channels(HostCommands& host, const Words& args, std::string& error);
 bool Include(HostCommands& host, const Words& args, std::string& error);
 bool Event4(HostCommands& host, const Words& args, std::string& error);
 

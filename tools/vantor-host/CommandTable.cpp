@@ -41,6 +41,10 @@ const std::vector<CommandSpec> kCommands = {
      "One row per loaded channel group: its slot, its GUID, how many channels it holds, and its "
      "file; the project is marked.",
      "groups", 0, 0, "", &commands::Groups},
+    {"channels", "[GROUP]", "a group's channels (the project's by default) and feedback texts",
+     "One row per channel of the group: its name with group:channel, its type (the name its "
+     "descriptor gives, else its type GUID), and the text in its feedback area.",
+     "channels Geometry", 0, 1, "GROUP", &commands::Channels},
     {"include", "", "the files in the project's Include directory",
      "The files the module copied into <project>/Include, with their sizes.", "include", 0, 0, "",
      &commands::Include},

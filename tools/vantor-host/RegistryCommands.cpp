@@ -1,6 +1,7 @@
 // RegistryCommands.cpp - The registry family of commands: load, load-all, registries, groups,
-// include and event4.
+// channels, include and event4.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "HostCommands.h"
 #include "HostSession.h"
 #include "SampleObjectModel.h"
+#include "StandInFeedback.h"
 #include "profiler/ProfileOO.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -116,6 +118,41 @@ bool Groups(HostCommands& host, const Words&, std::string&) {
                             (g == session.ProjectIndex() ? "  (the project)" : "")});
     }
     PrintTable(host.Out(), rows);
+    return true;
+}
+
+bool Channels(HostCommands& host, const Words& args, std::string& error) {
+    HostSession& session = host.Session();
+    Zem_ChannelGroup* group = nullptr;
+    int slot = session.ProjectIndex();
+    if (args.empty()) {
+        group = session.Engine().GetChannelGroup(slot);
+    } else if (!host.FindGroup(args[0], group, slot, error)) {
+        return false;
+    }
+    if (group == nullptr) {
+        error = "there is no project group (name a group)";
+        return false;
+    }
+    Rows rows{{"channel", "type", "feedback text"}};
+    for (int c = 0; c < group->GetChannelCount(); ++c) {
+        Zem_Channel* channel = group->GetChannel(c);
+        if (channel == nullptr) continue;
+        const ChannelType type = channel->GetChannelType();
+        const std::string typeName(type.channelName,
+                                   strnlen(type.channelName, sizeof type.channelName));
+        auto* feedback = dynamic_cast<StandInFeedback*>(channel->GetFeedbackClass());
+        rows.push_back({host.ChannelLabel(slot, c),
+                        !typeName.empty()                  ? typeName
+                        : GuidIsZero(type.channelTypeGuid) ? std::string("-")
+                                                           : FormatGuidText(type.channelTypeGuid),
+                        feedback != nullptr && feedback->GetUpdateCount() > 0
+                            ? TypedText(feedback->GetFeedbackText())
+                            : "-"});
+    }
+    std::ostream& out = host.Out();
+    out << host.GroupLabel(slot) << ":\n";
+    PrintTableOr(out, rows, host.GroupLabel(slot) + " has no channels");
     return true;
 }
 
