@@ -11,132 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "BundledExample.h"
 #include "DefinitionTrailer.h"
 #include "GuidText.h"
-#include "HostCommands.h"
-#include "HostPlatform.h"
-#include "HostSession.h"
-#include "HostTestSupport.h"
-#include "ProgramRun.h"
-#include "TestPlatform.h"
-#include "VantorHostTestPlatform.h"
-#include "vantor/Platform.h"
+#include "VantorHostFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kApp = std::getenv("IU_APP_DIR") != nullptr ? std::getenv("IU_APP_DIR") : "";
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-bool Matches(const std::string& text, const std::string& pattern) {
-    return std::regex_search(text, std::regex(pattern));
-}
-
-// A regular expression with each '/' matching the platform's path separator.
-std::string NativePattern(const std::string& pattern) {
-    const std::string separator = kPathSeparator == '/' ? "/" : "\\\\";
-    std::string native;
-    for (char c : pattern) native += c == '/' ? separator : std::string(1, c);
-    return native;
-}
-
-// Every file under root with its size and modification time, to see that nothing changed.
-std::string TreeState(const std::string& root) {
-    std::ostringstream state;
-    std::error_code failure;
-    for (fs::recursive_directory_iterator it(root, failure), end; !failure && it != end;
-         it.increment(failure)) {
-        std::error_code ignored;
-        state << it->path().string() << " " << (it->is_regular_file(ignored) ? it->file_size() : 0)
-              << " " << it->last_write_time(ignored).time_since_epoch().count() << "\n";
-    }
-    return state.str();
-}
-
-// The temporary directory is directory while the object lives (TMPDIR, or TMP on Windows), and
-// what it was before afterwards.
-class TemporaryDirectoryAs {
-public:
-    explicit TemporaryDirectoryAs(const std::string& directory) {
-        const char* before = std::getenv(hosttestplatform::kTemporaryDirectoryVariable);
-        hadOne = before != nullptr;
-        if (hadOne) saved = before;
-        hosttestplatform::SetVariable(hosttestplatform::kTemporaryDirectoryVariable, directory);
-    }
-    ~TemporaryDirectoryAs() {
-        if (hadOne) {
-            hosttestplatform::SetVariable(hosttestplatform::kTemporaryDirectoryVariable, saved);
-        } else {
-            hosttestplatform::RemoveVariable(hosttestplatform::kTemporaryDirectoryVariable);
-        }
-    }
-    TemporaryDirectoryAs(const TemporaryDirectoryAs&) = delete;
-    TemporaryDirectoryAs& operator=(const TemporaryDirectoryAs&) = delete;
-
-private:
-    bool hadOne = false;
-    std::string saved;
-};
-
-// For the programs the test starts meanwhile: standard input from a file, and the temporary
-// directory.
-class ChildSetting {
-public:
-    ChildSetting(const std::string& input, const std::string& temporary)
-        : standardInput(input), temporaryDirectory(temporary) {}
-
-private:
-    hosttestplatform::StandardInputFrom standardInput;
-    TemporaryDirectoryAs temporaryDirectory;
-};
-
-class VantorHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(kApp.empty()) << "IU_APP_DIR names the built application directory";
-        ASSERT_TRUE(scratch.Ok() && work.Ok());
-        work.MakeDirectory("o");
-    }
-
-    // Runs the program with its scratch directories made under `scratch`.
-    ProgramOutcome Run(const std::vector<std::string>& arguments,
-                       const std::string& input = hosttestplatform::kNullDevice) {
-        const ChildSetting setting(input, scratch.Root());
-        return RunProgramToFiles(VANTOR_HOST, arguments, work.Path("o/out"), work.Path("o/err"));
-    }
-    std::string Script(const std::string& name, const std::string& text) {
-        return work.Write(name, text);
-    }
-    // The scratch directory the bundled example was copied into, as the program says.
-    static std::string ScratchOf(const ProgramOutcome& run) {
-        std::smatch found;
-        return std::regex_search(run.out, found, std::regex("copied into (\\S+)")) ? found[1].str()
-                                                                                   : std::string();
-    }
-    // An application directory of the test's own: the modules in channels (linked, or copied on
-    // Windows: give them first), and Include files given.
-    std::string OwnApplication(const std::string& channels) {
-        const std::string app = work.MakeDirectory("app");
-        std::error_code failure;
-        EXPECT_TRUE(ShareForReading(channels, work.Path("app/channels"), failure))
-            << failure.message();
-        work.MakeDirectory("app/Include");
-        return app;
-    }
-
-    TempTree scratch;  // TMPDIR of the program
-    TempTree work;     // scripts, output, trees of the test's own
-};
-
 TEST_F(VantorHost, TheBundledDemoShowsEveryCapabilityAndTouchesNothingOfTheBuild) {
     const std::string example = IU_EXAMPLE_DIR;
     const std::string before = TreeState(example) + TreeState(kApp + "/Include");
-    const ProgramOutcome run = Run({});
+    const ProgramOutcome run = Run({"--demo"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string& out = run.out;
@@ -155,12 +41,12 @@ TEST_F(VantorHost, TheBundledDemoShowsEveryCapabilityAndTouchesNothingOfTheBuild
     // The loaded group that lacks Handle, in the module's own words.
     EXPECT_TRUE(Contains(out, Native("Error group loaded supposed to have an interface but it was "
                                      "not found  <project>/Parts.CGR")));
-    EXPECT_TRUE(Matches(out, "crate-1: Crate -> Table, ID 0 kept, 1 of 1 references valid"));
+    EXPECT_TRUE(Matches(out, "crate-1: Crate -> Table, ID 0 kept, 1 of 1 reference valid"));
     EXPECT_TRUE(Matches(out, "reference 0 to crate-1 \\(ID 0\\): valid"));
     EXPECT_TRUE(Matches(out, "Shape.Serial [^\n]* from group \\d+ Workshop: refused"));
     EXPECT_TRUE(Matches(out, "Shape.Serial [^\n]* from group \\d+ Geometry: allowed"));
     // At least two texts per function channel: one at once, one a second later.
-    EXPECT_TRUE(Matches(out, "\"[0-9.]+% CPU  4X [0-9.]+ms\" \\([2-9] written\\)")) << out;
+    EXPECT_TRUE(Matches(out, "\"[0-9.]+% CPU  4X [0-9.]+ms\" \\([2-9] texts written\\)")) << out;
     // The same miss lists no directory before event 4 and both trees after it.
     EXPECT_TRUE(Matches(out, "> load class \\{0D0E0A0D[^\n]*\n[^\n]*not found\n> event4\n"));
     EXPECT_TRUE(Matches(out, NativePattern("> event4\n[^\n]*\n> load class[^\n]*\n[^\n]*not "
@@ -194,7 +80,8 @@ TEST_F(VantorHost, AScriptOfItsOwnOnTheKeptExampleSeesIdsAndReferencesThroughAMo
             << name;
     }
     EXPECT_TRUE(Contains(run.out, "kept: " + root));
-    EXPECT_TRUE(Matches(run.out, "crate-1: Crate -> Stool, ID (\\d+) kept, 1 of 1 references"));
+    EXPECT_TRUE(
+        Matches(run.out, "crate-1: Crate -> Stool, ID (\\d+) kept, 1 of 1 reference valid"));
     EXPECT_TRUE(Contains(run.out, "reference 0 to crate-1 (ID 0): not valid"));
     EXPECT_TRUE(Contains(run.out, "reference 1 to crate-1 (ID 0): valid"));
     // Shape sits at another label in Stool; its values came along all the same.
@@ -299,32 +186,167 @@ TEST_F(VantorHost, MissingFilesAMissingModuleAndBadArgumentsExitWithAClearMessag
         int exitCode;
         std::string message;
     } cases[] = {
-        {{"--script", work.Path("missing.vhs")}, 3, "cannot read the script"},
+        {{"--script", work.Path("missing.vhs")},
+         3,
+         "vantor-host: cannot read the script " + work.Path("missing.vhs") +
+             ": No such file or directory\n"},
+        {{"--script", work.Root()},
+         3,
+         "vantor-host: cannot read the script " + work.Root() + ": Is a directory\n"},
         {{kApp, work.Path("proj/Missing.CGR"), "-s", script}, 3, "no project group file"},
         {{work.Path("nothing"), project, "-s", script}, 3, "no application directory"},
         {{app, project, "-s", script}, 3, "The InterfaceUnique module cannot be loaded: "},
         {{kApp, broken, "-s", script}, 3, "the project could not be loaded: "},
         {{kApp}, 2, "give both APP and PROJECT, or neither"},
-        {{"--no-such-option"}, 2, "--no-such-option"},
+        {{"--no-such-option"},
+         2,
+         "vantor-host: The following argument was not expected: --no-such-option"},
+        {{"--demo", "--script", script}, 2, "vantor-host: --demo runs the bundled demo"},
     };
     for (const auto& c : cases) {
         const ProgramOutcome run = Run(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.arguments);
         EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+        // Nothing but the reason: no account of an end after a start that never was.
+        EXPECT_FALSE(Contains(run.out, "modules   unloaded")) << run.out;
     }
+    const ProgramOutcome version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(Matches(version.out, "^vantor-host [0-9]+\\.[0-9]+\\.[0-9]+\n$")) << version.out;
     const ProgramOutcome help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Contains(help.out, "--script"));
     EXPECT_TRUE(fs::is_empty(scratch.Root())) << "no scratch copy is left behind";
 }
 
-TEST_F(VantorHost, OnATerminalItPromptsAndGoesOnAfterARefusedLine) {
+TEST_F(VantorHost, AProjectThatCannotLoadShowsTheLoadsAndMessagesThatNameTheCauseAndNoEnd) {
+    const std::string group = "{44444444-0000-4000-8000-000000000001}";
+    GUID guid{};
+    ASSERT_TRUE(ParseGuidText(group, guid));
+    std::string error;
+    work.MakeDirectory("proj");
+    // A definition file found by its trailer whose text does not parse.
+    ASSERT_TRUE(WriteDefinitionGroupFile(
+        work.Path("proj/Defs.CGR"), "VantorGroup 1\nGuid " + group + "\nChannel\n", guid, error))
+        << error;
+    const std::string project =
+        work.Write("proj/Room.CGR",
+                   "VantorGroup 1\nGuid {44444444-0000-4000-8000-000000000002}\n"
+                   "Channel ClassInstance chair\nClass = " +
+                       group + "/{44444444-0000-4000-8000-0000000000C1}\n");
+    const ProgramOutcome run = Run({kApp, project, "--script", Script("ok.vhs", "instances\n")});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(Contains(run.err, "vantor-host: the project could not be loaded: ")) << run.err;
+    EXPECT_TRUE(
+        Matches(run.out, NativePattern("\n  load <project>/Room.CGR  \\(failed\\)\n"
+                                       "[^\n]*\n?    load <project>/Defs.CGR  \\(failed\\)\n")))
+        << run.out;
+    EXPECT_TRUE(Matches(run.out, NativePattern("  sink C: <project>/Defs.CGR:3: "))) << run.out;
+    EXPECT_FALSE(Contains(run.out, "End")) << run.out;
+    EXPECT_FALSE(Contains(run.out, "deleted")) << run.out;
+}
+
+TEST_F(VantorHost, AnIncludeTheModuleCannotWriteIsNoted) {
+    const std::string app = OwnApplication(kApp + "/channels");
+    const std::string group = "{55555555-0000-4000-8000-000000000001}";
+    GUID guid{};
+    ASSERT_TRUE(ParseGuidText(group, guid));
+    std::string error;
+    ASSERT_TRUE(WriteDefinitionGroupFile(work.Path("app/Include/Seats.CGR"),
+                                         "VantorGroup 1\nGuid " + group +
+                                             "\nChannel Definition\nChannel Class Bench\nGuid = "
+                                             "{55555555-0000-4000-8000-0000000000C1}\n",
+                                         guid, error))
+        << error;
+    work.Write("proj/Include", "a file where the module would make its Include directory\n");
+    const std::string project =
+        work.Write("proj/Hall.CGR", "VantorGroup 1\nGuid {55555555-0000-4000-8000-000000000002}\n");
+    const ProgramOutcome run =
+        Run({app, project, "--script", Script("load.vhs", "load class Bench\nload class Bench\n")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, Native("  note: <project>/Include is not a directory\n")))
+        << run.out;
+    EXPECT_EQ(run.out.find("note:"), run.out.rfind("note:")) << "said once";
+}
+
+TEST_F(VantorHost, QuietShowsOnlyTheAnswersAndCommandsComeFromStandardInputThatIsNoTerminal) {
+    const std::string commands = Script("in.vhs", "get crate-1 Shape.Area\n");
+    const ProgramOutcome run = Run({"--quiet"}, commands);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "> get crate-1 Shape.Area\ncrate-1 Shape.Area = 2.5\n");
+    EXPECT_TRUE(fs::is_empty(scratch.Root()));
+}
+
+TEST_F(VantorHost, AFailedExpectationStopsTheScriptWithWhatWasExpectedNamingTheScriptAsGiven) {
+    Script("checks/crate.vhs", "expect class crate-1 Crate\nexpect value crate-1 Shape.Area 3\n");
+    // The script as the user gave it: here a path relative to the current directory.
+    const fs::path before = fs::current_path();
+    fs::current_path(work.Root());
+    const ProgramOutcome run = Run({"--script", Native("checks/crate.vhs")});
+    fs::current_path(before);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              Native("checks/crate.vhs") + ":2: expected crate-1 Shape.Area = 3, got 2.5\n");
+    EXPECT_TRUE(Contains(run.out, "as expected: crate-1 is a Crate"));
+}
+
+TEST_F(VantorHost, AMorphOfARepeatedInterfaceSaysWhichPositionKeptItsValuesAndWhichLostThem) {
+    const std::string group = "{66666666-0000-4000-8000-000000000001}";
+    GUID guid{};
+    ASSERT_TRUE(ParseGuidText(group, guid));
+    const std::string growth = group + "/{66666666-0000-4000-8000-0000000000A1}";
+    const std::string soil = group + "/{66666666-0000-4000-8000-0000000000A2}";
+    std::string error;
+    work.MakeDirectory("proj");
+    ASSERT_TRUE(WriteDefinitionGroupFile(
+        work.Path("proj/Garden.CGR"),
+        "VantorGroup 1\nGuid " + group +
+            "\nChannel Definition\n"
+            "Channel Interface Growth\nGuid = {66666666-0000-4000-8000-0000000000A1}\n"
+            "member.Height = number 1\n"
+            "Channel Interface Soil\nGuid = {66666666-0000-4000-8000-0000000000A2}\n"
+            "member.Acidity = number 7\n"
+            "Channel Class Plant\nGuid = {66666666-0000-4000-8000-0000000000C1}\n"
+            "interface.Root = " +
+            growth + "\ninterface.Stem = " + growth + "\ninterface.Bed = " + soil +
+            "\n"
+            "Channel Class Shrub\nGuid = {66666666-0000-4000-8000-0000000000C2}\n"
+            "interface.Bed = " +
+            soil + "\ninterface.Main = " + growth + "\ninterface.Side = " + growth +
+            "\n"
+            "Channel Class Herb\nGuid = {66666666-0000-4000-8000-0000000000C3}\n"
+            "interface.Soil = " +
+            soil + "\ninterface.Only = " + growth + "\n",
+        guid, error))
+        << error;
+    const std::string project =
+        work.Write("proj/Yard.CGR",
+                   "VantorGroup 1\nGuid {66666666-0000-4000-8000-000000000002}\n"
+                   "Channel ClassInstance fern\nClass = " +
+                       group + "/{66666666-0000-4000-8000-0000000000C1}\n");
+    const ProgramOutcome run =
+        Run({kApp, project, "--script",
+             Script("morph.vhs",
+                    "set fern Bed.Acidity 5\nload class Herb\nmorph fern Herb\n"
+                    "get fern Soil.Acidity\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_TRUE(Contains(run.out,
+                         "fern: Plant -> Herb, ID 0 kept, 0 of 0 references valid\n"
+                         "  position  interface  values\n"
+                         "  Root      Growth     carried to Only\n"
+                         "  Stem      Growth     dropped\n"
+                         "  Bed       Soil       carried to Soil\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "fern Soil.Acidity = 5\n"));
+}
+
+TEST_F(VantorHost, TypedAtATerminalItGoesOnAfterARefusedLineAndPutsNoPromptInAFile) {
     IU_SKIP_ON_WINDOWS("a terminal to type at takes a pseudo-terminal, which Windows lacks");
     const hosttestplatform::TypedTerminal terminal("help\nfrobnicate\ninstances\nquit\n");
     ASSERT_EQ(terminal.Error(), "");
     const ProgramOutcome run = Run({"--script", "-"}, terminal.Path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(Contains(run.out, "vantor> "));
+    EXPECT_FALSE(Contains(run.out, "vantor> ")) << "standard output is a file, not a terminal";
     EXPECT_TRUE(Contains(run.out, "load-all")) << "help lists the commands";
     EXPECT_TRUE(Contains(run.err, "error: unknown command 'frobnicate'"));
     EXPECT_TRUE(Matches(run.out, "crate-1 +0:0 +Crate")) << "the line after the refusal ran";
@@ -339,41 +361,6 @@ TEST_F(VantorHost, StandardInputThatIsNoTerminalGetsNoPrompt) {
         EXPECT_FALSE(Contains(run.out, "vantor> ")) << input << ": " << run.out;
     }
 }
-
-// ---- The command language in process ----
-
-class HostCommandLanguage : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(kApp.empty());
-        const BundledExample bundled{kApp, IU_EXAMPLE_DIR, ""};
-        std::string error;
-        {
-            const TemporaryDirectoryAs temporary(scratch.Root());
-            ASSERT_TRUE(MakeScratchCopy(bundled, copy, error)) << error;
-        }
-        std::ostringstream report;
-        ASSERT_TRUE(session.Start(copy.applicationDirectory, copy.projectFile, report, error))
-            << error;
-        commands.ReportActivity();
-    }
-    // Everything a command could change, as the listing commands show it.
-    std::string State() {
-        out.str("");
-        std::string error;
-        for (const char* listing : {"registries", "instances", "groups", "include", "feedback",
-                                    "get crate-1", "get table-1"}) {
-            EXPECT_TRUE(commands.Run(listing, error)) << listing << ": " << error;
-        }
-        return out.str();
-    }
-
-    TempTree scratch;
-    ScratchCopy copy;
-    HostSession session;
-    std::ostringstream out;
-    HostCommands commands{session, out};
-};
 
 TEST_F(HostCommandLanguage, OddLinesAreRefusedWithAReasonAndChangeNothing) {
     const std::string before = State();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hosttestplatform {
 
@@ -51,6 +53,42 @@ public:
 private:
     int controller = -1;
     std::string path;
+    std::string error;
+};
+
+// A program run on a pseudo-terminal of its own, which is its controlling terminal (so that
+// Ctrl-C typed at it is SIGINT), with keys typed at it and what it shows read back. POSIX only:
+// on Windows it is never ready.
+class TerminalProgram {
+public:
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+    TerminalProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    const Environment& environment);
+    // Kills the program (SIGKILL) if it still runs.
+    ~TerminalProgram();
+    TerminalProgram(const TerminalProgram&) = delete;
+    TerminalProgram& operator=(const TerminalProgram&) = delete;
+
+    // Empty when the program runs, else the step that failed.
+    const std::string& Error() const { return error; }
+    void Type(const std::string& keys);
+    // Waits until what the program showed since the last WaitFor that succeeded holds text;
+    // false when milliseconds pass first.
+    bool WaitFor(const std::string& text, int milliseconds);
+    // Everything the program showed.
+    const std::string& Output() const { return output; }
+    void Signal(int signal);
+    // The exit status; -1 when it does not end within milliseconds or a signal ended it.
+    int WaitForExit(int milliseconds);
+
+private:
+    // Reads what is there within milliseconds; false when nothing came.
+    bool ReadSome(int milliseconds);
+
+    int controller = -1;
+    intptr_t child = -1;
+    std::string output;
+    size_t seen = 0;
     std::string error;
 };
 

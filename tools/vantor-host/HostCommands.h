@@ -1,12 +1,18 @@
 // HostCommands.h - The stand-in host's command language: one command a line, each answered in a
 // short line or a small aligned table, followed by what the module had the host do meanwhile.
+// The commands themselves are in the table of CommandTable.h; this class runs them and holds
+// what they share: the lookups of names, the session, the output.
 #pragma once
 
+#include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "CommandTable.h"
 #include "DefinitionCatalogue.h"
+#include "InstanceIndex.h"
 #include "vantor/Vantor.h"
 
 class ClassChannel;
@@ -20,74 +26,51 @@ class MemberValue;
 // character.
 bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error);
 
+// A member named "<Label>.<Member>" of an instance's class.
+struct MemberAt {
+    int position = -1;
+    int memberIndex = -1;
+    InterfaceChannel* item = nullptr;
+    bool firstPosition = false;  // the first position holding that interface
+};
+
 class HostCommands {
 public:
     HostCommands(HostSession& session, std::ostream& out);
 
     // Runs one command line. False, with the reason in error, when the line is refused (an
-    // unknown command, a missing or malformed argument, a name that names nothing): a refused
-    // line changes nothing. What the module did is reported by ReportActivity, not here.
+    // unknown command, a missing or malformed argument, a name that names nothing, a failed
+    // expect): a refused line changes nothing. What the module did is reported by
+    // ReportActivity, not here.
     bool Run(const std::string& line, std::string& error);
     // Writes what the module had the host do since the last call: group files loaded and
     // directories listed (indented by nesting), files new in the project's Include directory,
-    // and the messages the sinks received.
+    // notes on what the module could not do, and the messages the sinks received.
     void ReportActivity();
     bool QuitRequested() const { return quit; }
+    void RequestQuit() { quit = true; }
 
-private:
-    using Words = std::vector<std::string>;
-    struct Command {
-        const char* name;
-        const char* arguments;  // as help shows them
-        const char* summary;
-        size_t minimumArguments;
-        size_t maximumArguments;
-        bool (HostCommands::*run)(const Words& args, std::string& error);
-    };
-    static const Command kCommands[];
-    static const Command* FindCommand(const std::string& name);
-    // Where a class instance is: its group slot and its index in that group.
-    struct InstanceAt {
-        ClassInstanceChannel* instance = nullptr;
-        int group = -1;
-        int channel = -1;
-        std::string name;  // its channel name, or #ID when it has none
-    };
-    // A member named "<Label>.<Member>" of an instance's class.
-    struct MemberAt {
-        int position = -1;
-        int memberIndex = -1;
-        InterfaceChannel* item = nullptr;
-        bool firstPosition = false;  // the first position holding that interface
-    };
+    // The words that could stand where the last word of line (possibly empty) is being typed:
+    // command names first, then the names each argument takes by the command table.
+    std::vector<std::string> Complete(const std::string& line);
 
-    bool Help(const Words& args, std::string& error);
-    bool Load(const Words& args, std::string& error);
-    bool LoadAll(const Words& args, std::string& error);
-    bool Create(const Words& args, std::string& error);
-    bool Get(const Words& args, std::string& error);
-    bool Set(const Words& args, std::string& error);
-    bool Reset(const Words& args, std::string& error);
-    bool Ref(const Words& args, std::string& error);
-    bool Morph(const Words& args, std::string& error);
-    bool Private(const Words& args, std::string& error);
-    bool Function(const Words& args, std::string& error);
-    bool Profile(const Words& args, std::string& error);
-    bool Frames(const Words& args, std::string& error);
-    bool Event4(const Words& args, std::string& error);
-    bool Registries(const Words& args, std::string& error);
-    bool Instances(const Words& args, std::string& error);
-    bool Groups(const Words& args, std::string& error);
-    bool Channels(const Words& args, std::string& error);
-    bool Include(const Words& args, std::string& error);
-    bool Feedback(const Words& args, std::string& error);
-    bool Messages(const Words& args, std::string& error);
-    bool Quit(const Words& args, std::string& error);
+    // Runs a script file for source: FILE as the user gave it, and where it was found. Set by
+    // whoever reads the commands (ScriptRunner); false with the reason when the script stops.
+    using ScriptSourcing = std::function<bool(const std::string& given, std::string& error)>;
+    void SetScriptSourcing(ScriptSourcing sourcing) { sourceScript = std::move(sourcing); }
+    const ScriptSourcing& ScriptSource() const { return sourceScript; }
+
+    // ---- What the handlers share ----
+    HostSession& Session() { return session; }
+    std::ostream& Out() { return out; }
 
     bool ResolveItem(DefinitionKind kind, const std::string& text, InterfaceDef& def,
-                     std::string& error) const;
+                     std::string& error);
+    // Every instance of every group, in group and channel order (for listings).
     std::vector<InstanceAt> AllInstances() const;
-    bool FindInstance(const std::string& text, InstanceAt& found, std::string& error) const;
+    // By name (the rule of Names.h) or #ID.
+    bool FindInstance(const std::string& text, InstanceAt& found, std::string& error);
+    InstanceIndex& Instances() { return instances; }
     bool LocateMember(ClassInstanceChannel* instance, const std::string& path, MemberAt& at,
                       std::string& error) const;
     // Read through the registry's member lookup where it finds that position.
@@ -99,7 +82,18 @@ private:
     std::string ChannelLabel(int group, int channel) const;
     int GroupCount() const;
 
+private:
+    // Names for completion of what an argument names.
+    std::vector<std::string> NamesOf(const std::string& kinds, const Words& before,
+                                     const std::string& prefix);
+    void AddNamesOf(const std::string& kind, const Words& before, const std::string& prefix,
+                    std::set<std::string>& names);
+    void NoteUncopiedLoads(const std::vector<std::string>& hostFiles);
+
     HostSession& session;
     std::ostream& out;
+    InstanceIndex instances;
+    ScriptSourcing sourceScript;
     bool quit = false;
+    bool notedInclude = false;
 };

@@ -1,6 +1,7 @@
 // HostPlatform.h - What vantor-host needs of the operating system beyond the stand-in host's own
 // services: where the program lies, a private scratch directory, the channel modules of a scratch
-// copy, writes to a closed pipe, and whether standard input is a terminal.
+// copy, writes to a closed pipe, terminals, interrupts and requests to end, whether a directory
+// is writable, and the user's data directory.
 //
 // posix/HostPlatform.cpp and windows/HostPlatform.cpp implement it; the build picks one.
 #pragma once
@@ -29,3 +30,29 @@ void KeepRunningWhenAReaderGoes();
 
 // Whether standard input is a terminal (a person typing at a prompt).
 bool StandardInputIsATerminal();
+
+// Whether standard output is a terminal.
+bool StandardOutputIsATerminal();
+
+// From now on Ctrl-C (SIGINT; the console's Ctrl-C and Ctrl-Break on Windows) and requests to
+// end (SIGTERM and SIGHUP; the console's close, log-off and shut-down) are only noted: the
+// program looks at them where it can stop cleanly.
+void CatchInterrupts();
+// Whether Ctrl-C was pressed since the last ClearInterrupt.
+bool InterruptPending();
+void ClearInterrupt();
+// The signal that asked the program to end (SIGTERM, SIGHUP; SIGTERM for Windows' console
+// events), or 0. The program then exits with 128 + it, as a shell reports such an end.
+int EndRequest();
+// A descriptor that turns readable when an interrupt or a request to end arrives, for waits
+// that must not outlast one (POSIX); -1 where there is none (Windows).
+int InterruptWakeDescriptor();
+// The exit status of a run that Ctrl-C ended: 128 + SIGINT.
+inline constexpr int kInterruptedExitStatus = 130;
+
+// Whether this process may create files in the directory.
+bool DirectoryIsWritable(const std::string& directory);
+
+// Where the user's programs keep their data: $XDG_DATA_HOME, else ~/.local/share (POSIX);
+// %LOCALAPPDATA% (Windows). Empty when the environment names none.
+std::string UserDataDirectory();

@@ -2,6 +2,7 @@
 // that records the module's group loads and directory listings.
 #include "HostSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <new>
@@ -12,6 +13,7 @@
 
 #include "GroupFileParser.h"
 #include "HostFiles.h"
+#include "HostPlatform.h"
 #include "SampleObjectModel.h"
 #include "StandInFeedback.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -131,6 +133,7 @@ Zem_ChannelGroup* HostEngine::LoadChannelGroup(const char* path, int flags) {
     --loadDepth;
     if (group == nullptr && entry < activity.size())
         activity[entry].kind = HostActivity::FailedGroup;
+    if (group != nullptr) loadedGroups.push_back(group);
     return group;
 }
 
@@ -141,6 +144,12 @@ void HostEngine::Record(HostActivity::Kind kind, const std::string& path) {
 std::vector<HostActivity> HostEngine::TakeActivity() {
     std::vector<HostActivity> taken;
     taken.swap(activity);
+    return taken;
+}
+
+std::vector<Zem_ChannelGroup*> HostEngine::TakeLoadedGroups() {
+    std::vector<Zem_ChannelGroup*> taken;
+    taken.swap(loadedGroups);
     return taken;
 }
 
@@ -184,10 +193,13 @@ bool HostSession::Start(const std::string& application, const std::string& proje
                                  : messages.back().ToString();
         return false;
     }
-    report << "  registry  the InterfaceUnique channel from <app>/channels/" << kRegistryModuleName
-           << kDynamicLibraryExtension << ", listening to events 2, 3 and 4\n";
+    report << "  registry  the InterfaceUnique channel from "
+           << ShownPath(ShownPath("<app>", "channels"),
+                        std::string(kRegistryModuleName) + kDynamicLibraryExtension)
+           << ", listening to events 2, 3 and 4\n";
     const int types = engine->LoadChannelModules();
-    report << "  modules   " << types << " channel types registered from <app>/channels\n";
+    report << "  modules   " << types << (types == 1 ? " channel type" : " channel types")
+           << " registered from " << ShownPath("<app>", "channels") << "\n";
     directoryModuleProblem = FindDirectoryModuleProblem();
     if (!directoryModuleProblem.empty()) {
         report << "  note      " << Shorten(directoryModuleProblem) << "\n";
@@ -207,7 +219,8 @@ bool HostSession::Start(const std::string& application, const std::string& proje
     }
     engine->manager.SetProjectGroupIndex(engine->FindChannelGroupIndex(project));
     report << "  project   " << Shorten(projectText) << " is group " << ProjectIndex()
-           << ", the current project, with " << project->GetChannelCount() << " channels\n";
+           << ", the current project, with " << project->GetChannelCount()
+           << (project->GetChannelCount() == 1 ? " channel\n" : " channels\n");
     return true;
 }
 
@@ -227,7 +240,8 @@ void HostSession::End(std::ostream& report) {
     globalEngine = nullptr;
     registry = nullptr;
     project = nullptr;
-    report << "  groups    " << groups << " deleted; their channels left the registry\n";
+    report << "  groups    " << groups << (groups == 1 ? " deleted; its" : " deleted; their")
+           << " channels left the registry\n";
     if (hadRegistry) report << "  registry  the InterfaceUnique channel deleted\n";
     report << "  modules   unloaded\n";
 }
@@ -266,31 +280,73 @@ std::string HostSession::Shorten(const std::string& text) const {
     return shortened;
 }
 
-void HostSession::SetFunction(const ScriptFunction& function) {
-    for (ScriptFunction& existing : functions) {
-        if (existing.groupIndex == function.groupIndex &&
-            existing.channelIndex == function.channelIndex && existing.path == function.path) {
-            existing = function;
-            return;
-        }
+std::string HostSession::ShownPath(const std::string& directory, const std::string& name) {
+    return directory + kPathSeparatorText + name;
+}
+
+std::string HostSession::WhyIncludeIsNotWritable() const {
+    std::error_code failure;
+    const std::string include = ProjectIncludeDirectory();
+    const fs::file_status status = fs::status(include, failure);
+    if (fs::exists(status)) {
+        if (!fs::is_directory(status)) return Shorten(include) + " is not a directory";
+        if (!DirectoryIsWritable(include)) return Shorten(include) + " is not writable";
+        return std::string();
     }
+    if (!DirectoryIsWritable(projectDirectory)) {
+        return "<project> is not writable, so " + Shorten(include) + " cannot be made";
+    }
+    return std::string();
+}
+
+void HostSession::SetFunction(const ScriptFunction& function) {
+    const auto key = std::make_tuple(function.groupIndex, function.channelIndex, function.path);
+    const auto found = functionIndex.find(key);
+    if (found != functionIndex.end()) {
+        functions[found->second] = function;
+        return;
+    }
+    functionIndex.emplace(key, functions.size());
     functions.push_back(function);
 }
 
-HostSession::FrameRun HostSession::RunFrames(int count, int minimumMilliseconds) {
+std::vector<std::string> HostSession::FunctionPathsAt(int group, int channel) const {
+    std::vector<std::string> paths;
+    for (auto it = functionIndex.lower_bound(std::make_tuple(group, channel, std::string()));
+         it != functionIndex.end() && std::get<0>(it->first) == group &&
+         std::get<1>(it->first) == channel;
+         ++it) {
+        paths.push_back(std::get<2>(it->first));
+    }
+    return paths;
+}
+
+HostSession::FrameRun HostSession::RunFrames(int count, int minimumMilliseconds,
+                                             const std::function<bool()>& stop) {
+    // A stop is noticed within this while a frame sleeps.
+    constexpr std::chrono::milliseconds kSleepSlice(10);
     const int textsBefore = FeedbackTextCount();
     const Clock::time_point start = Clock::now();
-    for (int frame = 0; frame < count; ++frame) {
+    int frame = 0;
+    bool stopped = false;
+    while (frame < count && !stopped) {
         const Clock::time_point frameStart = Clock::now();
         engine->SendEvent(2, 0);
         const bool timed = registry->GetEnableProfiling();
         for (size_t i = 0; i < functions.size(); ++i) CallFunction(functions[i], timed);
         // The rest of the frame's work (drawing, in a real host) is stood for by sleeping.
-        std::this_thread::sleep_until(frameStart + std::chrono::milliseconds(minimumMilliseconds));
+        const Clock::time_point frameEnd =
+            frameStart + std::chrono::milliseconds(minimumMilliseconds);
+        for (Clock::time_point now = Clock::now(); now < frameEnd && !stopped; now = Clock::now()) {
+            std::this_thread::sleep_until(std::min(frameEnd, now + kSleepSlice));
+            stopped = stop && stop();
+        }
         engine->SendEvent(3, 0);
+        ++frame;
+        stopped = stopped || (stop && stop());
     }
     const std::chrono::duration<double> elapsed = Clock::now() - start;
-    return {elapsed.count(), FeedbackTextCount() - textsBefore};
+    return {elapsed.count(), FeedbackTextCount() - textsBefore, frame};
 }
 
 void HostSession::CallFunction(const ScriptFunction& function, bool timed) {
@@ -329,7 +385,7 @@ int HostSession::FeedbackTextCount() {
     return texts;
 }
 
-std::vector<std::string> HostSession::TakeMessages() {
+std::vector<std::string> HostSession::MessagesFrom(const size_t (&from)[3]) const {
     std::vector<std::string> lines;
     if (engine == nullptr) return lines;
     const ShowDebugMessage* sinks[] = {&engine->messageSinkA, &engine->messageSinkB,
@@ -337,12 +393,26 @@ std::vector<std::string> HostSession::TakeMessages() {
     const char names[] = {'A', 'B', 'C'};
     for (size_t s = 0; s < 3; ++s) {
         const auto& messages = sinks[s]->Messages();
-        for (size_t i = messagesSeen[s]; i < messages.size(); ++i) {
+        for (size_t i = from[s]; i < messages.size(); ++i) {
             lines.push_back(std::string(1, names[s]) + ": " + Shorten(messages[i].ToString()));
         }
-        messagesSeen[s] = messages.size();
     }
     return lines;
+}
+
+std::vector<std::string> HostSession::TakeMessages() {
+    std::vector<std::string> lines = MessagesFrom(messagesSeen);
+    if (engine != nullptr) {
+        messagesSeen[0] = engine->messageSinkA.Messages().size();
+        messagesSeen[1] = engine->messageSinkB.Messages().size();
+        messagesSeen[2] = engine->messageSinkC.Messages().size();
+    }
+    return lines;
+}
+
+std::vector<std::string> HostSession::AllMessages() const {
+    const size_t fromTheStart[3] = {0, 0, 0};
+    return MessagesFrom(fromTheStart);
 }
 
 HostSession::FileStamps HostSession::StampIncludeFiles() const {

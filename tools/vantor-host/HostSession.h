@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "StandInEngine.h"
@@ -34,10 +36,13 @@ public:
 
     void Record(HostActivity::Kind kind, const std::string& path);
     std::vector<HostActivity> TakeActivity();
+    // The groups loaded since the last call, in the order their loads ended.
+    std::vector<Zem_ChannelGroup*> TakeLoadedGroups();
 
 private:
     std::unique_ptr<Zem_ChannelManager> tracingManager;
     std::vector<HostActivity> activity;
+    std::vector<Zem_ChannelGroup*> loadedGroups;
     int loadDepth = 0;
 };
 
@@ -87,30 +92,47 @@ public:
 
     // The text with the application and project directories written <app> and <project>.
     std::string Shorten(const std::string& text) const;
+    // A path as answers show it: a directory's short name and what lies in it, joined with the
+    // platform's separator ("<app>" and "Include" give <app>/Include or <app>\Include).
+    static std::string ShownPath(const std::string& directory, const std::string& name);
+    // Why the module cannot copy definitions into <project>/Include, as far as the host can
+    // see (it is no directory, or it, or the project directory it would be made in, is not
+    // writable); empty when nothing speaks against it.
+    std::string WhyIncludeIsNotWritable() const;
 
     // Adds a function, or replaces the one of the same instance and member.
     void SetFunction(const ScriptFunction& function);
     const std::vector<ScriptFunction>& Functions() const { return functions; }
+    // The member paths of the functions that report to one channel.
+    std::vector<std::string> FunctionPathsAt(int group, int channel) const;
 
     struct FrameRun {
         double seconds;
         int feedbackTexts;  // feedback texts the profiler wrote meanwhile
+        int frames;         // frames run: fewer than asked when stop said so
     };
     // Runs frames: event 2, the script functions, event 3; from event 2 to event 3 each frame
-    // lasts at least minimumMilliseconds (the rest is slept).
-    FrameRun RunFrames(int count, int minimumMilliseconds);
+    // lasts at least minimumMilliseconds (the rest is slept). stop is asked after each frame and
+    // while a frame sleeps; when it says so, the frames end there (event 3 is still sent).
+    FrameRun RunFrames(int count, int minimumMilliseconds,
+                       const std::function<bool()>& stop = nullptr);
     // Feedback texts written so far into the channels the functions report to.
     int FeedbackTextCount();
 
     // What happened since the last call of each.
-    std::vector<HostActivity> TakeActivity() { return engine->TakeActivity(); }
+    std::vector<HostActivity> TakeActivity() {
+        return engine != nullptr ? engine->TakeActivity() : std::vector<HostActivity>();
+    }
     std::vector<std::string> TakeMessages();        // "C: text", sink by sink
+    std::vector<std::string> AllMessages() const;   // every message so far, likewise
     std::vector<std::string> TakeIncludeChanges();  // file names new or changed in project Include
 
 private:
     std::string FindDirectoryModuleProblem();
     using FileStamps = std::map<std::string, std::pair<uintmax_t, int64_t>>;  // size, mtime
     FileStamps StampIncludeFiles() const;
+    // The sinks' messages from these counts on, sink by sink.
+    std::vector<std::string> MessagesFrom(const size_t (&from)[3]) const;
     void CallFunction(const ScriptFunction& function, bool timed);
 
     std::unique_ptr<HostEngine> engine;
@@ -120,6 +142,8 @@ private:
     std::string projectDirectory;
     std::vector<ScriptFunction> functions;
     std::string directoryModuleProblem;
+    // Where each function is in functions, by its channel and member path.
+    std::map<std::tuple<int, int, std::string>, size_t> functionIndex;
     FileStamps includeStamps;
     size_t messagesSeen[3] = {0, 0, 0};
 };

@@ -1,13 +1,23 @@
 // ScriptRunner.cpp - The loop over command lines: comments, the account lines of a script,
-// echoes, refusals with their line numbers, and the prompt.
+// echoes, refusals with their line numbers, interrupts, nested scripts, and the lines of a
+// script file.
 #include "ScriptRunner.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "HostCommands.h"
+#include "HostPlatform.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kPrompt[] = "vantor> ";
 constexpr char kAccountMark[] = "#:";
+constexpr int kMaximumSourceDepth = 16;
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
@@ -15,18 +25,145 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
 }
 
+class StreamLineInput : public LineInput {
+public:
+    explicit StreamLineInput(std::istream& in) : in(in) {}
+
+    LineRead Read(std::string& line) override {
+        line.clear();
+        bool any = false;
+        for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+            if (c == '\n') return LineRead::Line;
+            any = true;
+            if (line.size() <= kMaximumCommandLine) line += static_cast<char>(c);
+        }
+        return any ? LineRead::Line : LineRead::End;
+    }
+
+private:
+    std::istream& in;
+};
+
+// Runs the scripts that source names, each as a script of its own below the one that names it.
+class Sourcing {
+public:
+    Sourcing(HostCommands& commands, std::ostream& out, const std::string& directory)
+        : commands(commands), out(out), directories{directory} {}
+
+    bool Run(const std::string& given, std::string& error) {
+        if (depth >= kMaximumSourceDepth) {
+            error = "scripts source each other more than " + std::to_string(kMaximumSourceDepth) +
+                    " deep";
+            return false;
+        }
+        fs::path path(given);
+        if (path.is_relative() && !directories.back().empty()) {
+            path = fs::path(directories.back()) / path;
+        }
+        std::ifstream file;
+        if (!OpenScript(path.string(), given, file, error)) return false;
+        const std::unique_ptr<LineInput> lines = StreamLines(file);
+        ++depth;
+        directories.push_back(path.parent_path().string());
+        std::ostream discard(nullptr);
+        const RunOutcome outcome = RunCommands(
+            commands, *lines, CommandSource{given, false, directories.back()}, out, discard);
+        directories.pop_back();
+        --depth;
+        if (outcome.status == 1) {
+            error = outcome.refusal;
+            return false;
+        }
+        if (outcome.status != 0) {
+            error = given + " was interrupted";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    HostCommands& commands;
+    std::ostream& out;
+    std::vector<std::string> directories;  // of the scripts running, the innermost last
+    int depth = 0;
+};
+
 }  // namespace
 
-int RunCommands(HostCommands& commands, std::istream& in, const CommandSource& source,
-                std::ostream& out, std::ostream& err) {
+std::unique_ptr<LineInput> StreamLines(std::istream& in) {
+    return std::make_unique<StreamLineInput>(in);
+}
+
+bool OpenScript(const std::string& path, const std::string& name, std::ifstream& file,
+                std::string& error) {
+    std::error_code failure;
+    if (fs::is_directory(path, failure)) {
+        error = "cannot read the script " + name + ": " + std::strerror(EISDIR);
+        return false;
+    }
+    errno = 0;
+    file.open(path, std::ios::binary);
+    if (!file) {
+        const int reason = errno != 0 ? errno : ENOENT;
+        error = "cannot read the script " + name + ": " + std::strerror(reason);
+        return false;
+    }
+    // A file that opens may still refuse to be read (a directory on some systems, a device).
+    file.peek();
+    if (file.bad()) {
+        error = "cannot read the script " + name + ": " + std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    file.clear();
+    return true;
+}
+
+RunOutcome RunCommands(HostCommands& commands, LineInput& input, const CommandSource& source,
+                       std::ostream& out, std::ostream& err) {
+    // The outermost run sets up source; the scripts it runs share it.
+    std::unique_ptr<Sourcing> sourcing;
+    if (!commands.ScriptSource()) {
+        sourcing = std::make_unique<Sourcing>(commands, out, source.directory);
+        Sourcing* running = sourcing.get();
+        commands.SetScriptSourcing([running](const std::string& given, std::string& error) {
+            return running->Run(given, error);
+        });
+    }
+    struct Unset {
+        HostCommands& commands;
+        bool owner;
+        ~Unset() {
+            if (owner) commands.SetScriptSourcing(nullptr);
+        }
+    } unset{commands, sourcing != nullptr};
+
+    RunOutcome outcome;
     std::string raw;
     int number = 0;
     bool inAccount = false;
     for (;;) {
-        if (source.interactive) out << kPrompt << std::flush;
-        if (!std::getline(in, raw)) {
-            if (source.interactive) out << "\n";  // the shell's prompt on a line of its own
-            break;
+        // What arrived while the last command ran, or before the first.
+        if (EndRequest() != 0) {
+            outcome.status = 128 + EndRequest();
+            return outcome;
+        }
+        if (!source.interactive && InterruptPending()) {
+            outcome.status = kInterruptedExitStatus;
+            return outcome;
+        }
+        const LineRead read = input.Read(raw);
+        if (read == LineRead::End) break;
+        if (read == LineRead::EndRequested) {
+            outcome.status = 128 + EndRequest();
+            return outcome;
+        }
+        if (read == LineRead::Interrupted) {
+            if (!source.interactive) {
+                outcome.status = kInterruptedExitStatus;
+                return outcome;
+            }
+            ClearInterrupt();
+            continue;
         }
         ++number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -52,15 +189,19 @@ int RunCommands(HostCommands& commands, std::istream& in, const CommandSource& s
             // A refused command may still have had the module look for something.
             commands.ReportActivity();
         }
+        out << std::flush;
         if (!ran) {
-            out << std::flush;
             if (!source.interactive) {
-                err << source.name << ":" << number << ": " << error << "\n";
-                return 1;
+                outcome.status = 1;
+                outcome.refusal = source.name + ":" + std::to_string(number) + ": " + error;
+                err << outcome.refusal << "\n";
+                return outcome;
             }
             err << "error: " << error << "\n";
         }
+        // At the prompt Ctrl-C ended the command only; a script ends at the top of the loop.
+        if (source.interactive && InterruptPending()) ClearInterrupt();
         if (commands.QuitRequested()) break;
     }
-    return 0;
+    return outcome;
 }

@@ -41,4 +41,20 @@ TypedTerminal::TypedTerminal(const std::string&) : error("Windows has no pseudo-
 
 TypedTerminal::~TypedTerminal() = default;
 
+TerminalProgram::TerminalProgram(const std::string&, const std::vector<std::string>&,
+                                 const Environment&)
+    : error("Windows has no pseudo-terminals") {}
+
+TerminalProgram::~TerminalProgram() = default;
+
+void TerminalProgram::Type(const std::string&) {}
+
+bool TerminalProgram::WaitFor(const std::string&, int) { return false; }
+
+void TerminalProgram::Signal(int) {}
+
+int TerminalProgram::WaitForExit(int) { return -1; }
+
+bool TerminalProgram::ReadSome(int) { return false; }
+
 }  // namespace hosttestplatform

@@ -1,14 +1,47 @@
 // HostPlatform.cpp - vantor-host's operating-system services on POSIX: /proc/self/exe, mkdtemp,
-// symbolic links, SIGPIPE and isatty.
+// symbolic links, signals, isatty, access and the XDG data directory.
 #include "HostPlatform.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+volatile sig_atomic_t interruptSeen = 0;
+volatile sig_atomic_t endSignal = 0;
+int wakePipe[2] = {-1, -1};
+
+// Only notes the signal and wakes a waiting reader: everything else happens in order.
+extern "C" void NoteSignal(int signal) {
+    const int saved = errno;
+    if (signal == SIGINT) {
+        interruptSeen = 1;
+    } else {
+        endSignal = signal;
+    }
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        const ssize_t ignored = write(wakePipe[1], &byte, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+void DrainWakePipe() {
+    char bytes[64];
+    while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+}  // namespace
 
 std::string RunningProgramPath() {
     std::error_code error;
@@ -21,7 +54,7 @@ bool MakeScratchDirectory(const std::string& base, const std::string& prefix, st
     // mkdtemp makes the directory exclusively, with mode 0700.
     std::string pattern = (fs::path(base) / (prefix + "XXXXXX")).string();
     if (mkdtemp(&pattern[0]) == nullptr) {
-        error = "cannot make a scratch directory from " + pattern;
+        error = "cannot make a scratch directory from " + pattern + ": " + std::strerror(errno);
         return false;
     }
     made = pattern;
@@ -37,3 +70,44 @@ bool ShareForReading(const std::string& original, const std::string& name,
 void KeepRunningWhenAReaderGoes() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool StandardInputIsATerminal() { return isatty(STDIN_FILENO) != 0; }
+
+bool StandardOutputIsATerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+void CatchInterrupts() {
+    if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
+        for (int end : wakePipe) {
+            fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+            fcntl(end, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    // Calls that can wait for long are restarted; the waits for input poll, which a signal ends.
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+bool InterruptPending() { return interruptSeen != 0; }
+
+void ClearInterrupt() {
+    interruptSeen = 0;
+    DrainWakePipe();
+}
+
+int EndRequest() { return endSignal; }
+
+int InterruptWakeDescriptor() { return wakePipe[0]; }
+
+bool DirectoryIsWritable(const std::string& directory) {
+    return access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string UserDataDirectory() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && *data == '/') return data;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') return std::string();
+    return (fs::path(home) / ".local" / "share").string();
+}

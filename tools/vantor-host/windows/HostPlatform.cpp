@@ -1,11 +1,15 @@
 // HostPlatform.cpp - vantor-host's operating-system services on Windows: GetModuleFileNameA,
-// directories made under a random name, copies in place of links, and the console.
+// directories made under a random name, copies in place of links, the console and its control
+// events, _access and %LOCALAPPDATA%.
 #include "HostPlatform.h"
 
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -16,6 +20,29 @@ namespace {
 
 // Names tried before giving up; each is taken only when no file or directory has it.
 constexpr int kScratchNameAttempts = 100;
+// How long a console that closes gives the program to end in order (Windows ends it after
+// about five seconds whatever the handler does).
+constexpr DWORD kEndGraceMilliseconds = 4500;
+
+std::atomic<bool> interruptSeen{false};
+std::atomic<int> endSignal{0};
+
+bool ConsoleHandle(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Runs on a thread of its own: it only notes the event, and for a close waits while the main
+// thread ends the run (its exit ends this thread too).
+BOOL WINAPI NoteConsoleEvent(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        interruptSeen = true;
+        return TRUE;
+    }
+    endSignal = SIGTERM;
+    Sleep(kEndGraceMilliseconds);
+    return TRUE;
+}
 
 }  // namespace
 
@@ -64,7 +91,32 @@ void KeepRunningWhenAReaderGoes() {}
 
 bool StandardInputIsATerminal() {
     // _isatty holds for every character device, the null device too; only a console has a mode.
-    DWORD mode = 0;
     return _isatty(_fileno(stdin)) != 0 &&
-           GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin))), &mode) != 0;
+           ConsoleHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin))));
+}
+
+bool StandardOutputIsATerminal() {
+    return _isatty(_fileno(stdout)) != 0 &&
+           ConsoleHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
+}
+
+void CatchInterrupts() { SetConsoleCtrlHandler(NoteConsoleEvent, TRUE); }
+
+bool InterruptPending() { return interruptSeen; }
+
+void ClearInterrupt() { interruptSeen = false; }
+
+int EndRequest() { return endSignal; }
+
+int InterruptWakeDescriptor() { return -1; }
+
+bool DirectoryIsWritable(const std::string& directory) {
+    // Directories' read-only attribute does not stop new files; what the rights allow, _access
+    // tells as far as it can.
+    return _access(directory.c_str(), 2) == 0;
+}
+
+std::string UserDataDirectory() {
+    const char* data = std::getenv("LOCALAPPDATA");
+    return data != nullptr ? std::string(data) : std::string();
 }

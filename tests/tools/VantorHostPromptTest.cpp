@@ -1,0 +1,148 @@
+// VantorHostPromptTest.cpp - vantor-host on a terminal of its own (a pseudo-terminal): Ctrl-C at
+// the prompt and during a command, history kept across runs, completion, and the ends that
+// SIGTERM and SIGHUP ask for, with the scratch copy removed in every case.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "VantorHostFixture.h"
+
+#if !defined(SIGHUP)
+// Windows has no hang-up signal; its tests here are skipped, the case list only has to build.
+#define SIGHUP 1
+#endif
+
+namespace {
+
+// Long enough for a slow, shared machine; every wait ends as soon as what it waits for shows.
+constexpr int kPatience = 20000;
+
+class VantorHostOnATerminal : public VantorHost {
+protected:
+    void SetUp() override {
+        VantorHost::SetUp();
+        work.MakeDirectory("data");
+    }
+    // vantor-host on the bundled example, at its prompt (or running args).
+    std::unique_ptr<hosttestplatform::TerminalProgram> Start(
+        const std::vector<std::string>& arguments = {"--script", "-"}) {
+        auto program = std::make_unique<hosttestplatform::TerminalProgram>(
+            VANTOR_HOST, arguments,
+            hosttestplatform::TerminalProgram::Environment{{"TMPDIR", scratch.Root()},
+                                                           {"XDG_DATA_HOME", work.Path("data")},
+                                                           {"TERM", "xterm"}});
+        EXPECT_EQ(program->Error(), "");
+        return program;
+    }
+    bool ScratchRemoved() { return std::filesystem::is_empty(scratch.Root()); }
+};
+
+#define IU_SKIP_WITHOUT_A_TERMINAL()                                           \
+    IU_SKIP_ON_WINDOWS(                                                        \
+        "a terminal of its own takes a pseudo-terminal, which Windows lacks; " \
+        "its console has no line editing in this build")
+
+TEST_F(VantorHostOnATerminal, CtrlCAtThePromptDropsTheLineTypedAndPromptsAgain) {
+    IU_SKIP_WITHOUT_A_TERMINAL();
+    auto host = Start();
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience)) << host->Output();
+    host->Type("frobni");
+    ASSERT_TRUE(host->WaitFor("frobni", kPatience));
+    host->Type("\x03");
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience)) << host->Output();
+    host->Type("instances\r");
+    EXPECT_TRUE(host->WaitFor("crate-1", kPatience)) << host->Output();
+    EXPECT_FALSE(Contains(host->Output(), "unknown command")) << "the dropped line never ran";
+    host->Type("quit\r");
+    EXPECT_EQ(host->WaitForExit(kPatience), 0) << host->Output();
+    EXPECT_TRUE(ScratchRemoved());
+}
+
+TEST_F(VantorHostOnATerminal, CtrlCDuringACommandStopsItAndTheSessionGoesOn) {
+    IU_SKIP_WITHOUT_A_TERMINAL();
+    auto host = Start();
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
+    host->Type("frames 10000 1000\r");  // almost three hours, uninterrupted
+    ASSERT_TRUE(host->WaitFor("frames 10000 1000", kPatience));
+    host->Type("\x03");
+    EXPECT_TRUE(host->WaitFor("of 10000 frames (interrupted)", kPatience)) << host->Output();
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience)) << host->Output();
+    host->Type("instances\r");
+    EXPECT_TRUE(host->WaitFor("crate-1", kPatience)) << host->Output();
+    host->Type("exit\r");
+    EXPECT_EQ(host->WaitForExit(kPatience), 0) << host->Output();
+    EXPECT_TRUE(ScratchRemoved());
+}
+
+TEST_F(VantorHostOnATerminal, CtrlCInAScriptEndsTheRunInOrder) {
+    IU_SKIP_WITHOUT_A_TERMINAL();
+    auto host = Start({"--script", Script("long.vhs", "frames 10000 1000\ninstances\n")});
+    ASSERT_TRUE(host->WaitFor("> frames 10000 1000", kPatience)) << host->Output();
+    host->Type("\x03");
+    EXPECT_EQ(host->WaitForExit(kPatience), kInterruptedExitStatus) << host->Output();
+    EXPECT_TRUE(Contains(host->Output(), "interrupted (Ctrl-C)")) << host->Output();
+    EXPECT_FALSE(Contains(host->Output(), "> instances")) << "the script ends at the interrupt";
+    EXPECT_TRUE(Contains(host->Output(), "modules   unloaded")) << host->Output();
+    EXPECT_TRUE(ScratchRemoved());
+}
+
+TEST_F(VantorHostOnATerminal, TermAndHangUpEndTheRunInOrderAtThePromptAndInAScript) {
+    IU_SKIP_WITHOUT_A_TERMINAL();
+    const struct {
+        int signal;
+        bool inScript;
+    } cases[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}, {SIGHUP, true}};
+    for (const auto& c : cases) {
+        auto host =
+            c.inScript ? Start({"--script", Script("long.vhs", "frames 10000 1000\n")}) : Start();
+        ASSERT_TRUE(host->WaitFor(c.inScript ? "> frames" : "vantor> ", kPatience))
+            << host->Output();
+        host->Signal(c.signal);
+        EXPECT_EQ(host->WaitForExit(kPatience), 128 + c.signal) << host->Output();
+        EXPECT_TRUE(Contains(host->Output(), "modules   unloaded")) << host->Output();
+        EXPECT_TRUE(ScratchRemoved()) << "signal " << c.signal;
+    }
+}
+
+TEST_F(VantorHostOnATerminal, HistoryIsKeptInTheUsersDataDirectoryAndComesBackWithUp) {
+    IU_SKIP_WITHOUT_A_TERMINAL();
+    {
+        auto host = Start();
+        ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
+        host->Type("get crate-1 Shape.Area\r");
+        ASSERT_TRUE(host->WaitFor("crate-1 Shape.Area = 2.5", kPatience)) << host->Output();
+        host->Type("quit\r");
+        ASSERT_EQ(host->WaitForExit(kPatience), 0);
+    }
+    EXPECT_TRUE(Contains(ReadAll(work.Path("data/vantor-host/history")), "Shape.Area"));
+    auto host = Start();
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
+    host->Type("\x1b[A\x1b[A\r");  // Up twice: the line before the run before's quit
+    EXPECT_TRUE(host->WaitFor("crate-1 Shape.Area = 2.5", kPatience)) << host->Output();
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
+    // Ctrl-R: the line found by a part of it; Enter ends the search, a second runs the line.
+    host->Type("\x12Shape\r\r");
+    EXPECT_TRUE(host->WaitFor("crate-1 Shape.Area = 2.5", kPatience)) << host->Output();
+    host->Type("quit\r");
+    EXPECT_EQ(host->WaitForExit(kPatience), 0);
+}
+
+TEST_F(VantorHostOnATerminal, TabCompletesCommandsInstancesClassesAndMembers) {
+    IU_SKIP_WITHOUT_A_TERMINAL();
+    auto host = Start();
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
+    host->Type("regis\t\r");
+    EXPECT_TRUE(host->WaitFor("Furniture", kPatience)) << host->Output();
+    host->Type("ref take cra\t\r");
+    EXPECT_TRUE(host->WaitFor("reference 0 to crate-1", kPatience)) << host->Output();
+    host->Type("describe Sto\t\r");
+    EXPECT_TRUE(host->WaitFor("class Stool", kPatience)) << host->Output();
+    host->Type("get table-1 Posi\tX\r");  // Position.X and Position.Y share "Position."
+    EXPECT_TRUE(host->WaitFor("table-1 Position.X = 3", kPatience)) << host->Output();
+    host->Type("quit\r");
+    EXPECT_EQ(host->WaitForExit(kPatience), 0);
+}
+
+}  // namespace

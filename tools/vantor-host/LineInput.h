@@ -1,0 +1,47 @@
+// LineInput.h - Where command lines come from: a script file, standard input that is no
+// terminal, or a prompt with line editing, history and completion (libedit's readline
+// interface where the build has it, plain input otherwise). Reads from standard input end early
+// when Ctrl-C is pressed or the program is asked to end.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Longest command line taken, in bytes (the line ending not counted). A longer line is read to
+// its end but only this much and one byte more are kept, so that it is known to be too long.
+inline constexpr size_t kMaximumCommandLine = 4096;
+
+enum class LineRead {
+    Line,          // line holds the next line, without its line ending
+    End,           // the input ended
+    Interrupted,   // Ctrl-C: at a prompt the line typed so far is dropped
+    EndRequested,  // the program was asked to end (EndRequest says how)
+};
+
+class LineInput {
+public:
+    virtual ~LineInput() = default;
+    virtual LineRead Read(std::string& line) = 0;
+};
+
+// The lines of a stream (a script file), each cut as kMaximumCommandLine says.
+std::unique_ptr<LineInput> StreamLines(std::istream& in);
+
+struct PromptSettings {
+    std::string prompt;
+    std::string historyFile;  // empty: no history kept on disk
+    // The words that could complete the line typed so far (up to the cursor).
+    std::function<std::vector<std::string>(const std::string& line)> complete;
+};
+
+// Standard input. With a prompt: the prompt before each line, and line editing, history and
+// completion where the build has them (the prompt goes to out without them). Without one:
+// lines as they come.
+std::unique_ptr<LineInput> StandardInputLines(const PromptSettings* prompt, std::ostream& out);
+
+// Whether this build edits lines at the prompt.
+bool LineEditingAvailable();

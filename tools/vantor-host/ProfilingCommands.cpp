@@ -1,0 +1,123 @@
+// ProfilingCommands.cpp - The profiling family of commands: function, profile, frames and
+// feedback.
+#include "CommandHandlers.h"
+#include "CommandText.h"
+#include "HostCommands.h"
+#include "HostPlatform.h"
+#include "HostSession.h"
+#include "SampleObjectModel.h"
+#include "StandInFeedback.h"
+#include "profiler/ProfileOO.h"
+#include "registry/Oru_InterfaceUnique.h"
+
+namespace {
+
+constexpr long kMaximumFrames = 10000;
+constexpr long kMaximumFrameMilliseconds = 1000;
+constexpr long kMaximumCalls = 100;
+constexpr long kMaximumCallMicroseconds = 10000;
+
+}  // namespace
+
+namespace commands {
+
+bool Function(HostCommands& host, const Words& args, std::string& error) {
+    InstanceAt at;
+    MemberAt member;
+    long calls = 0;
+    long microseconds = 0;
+    if (!host.FindInstance(args[0], at, error) ||
+        !host.LocateMember(at.instance, args[1], member, error) ||
+        !ParseNumber(args[2], 1, kMaximumCalls, "CALLS", calls, error) ||
+        !ParseNumber(args[3], 0, kMaximumCallMicroseconds, "MICROSECONDS", microseconds, error)) {
+        return false;
+    }
+    HostSession& session = host.Session();
+    std::vector<std::string> sharing;
+    for (const std::string& path : session.FunctionPathsAt(at.group, at.channel)) {
+        if (path != args[1]) sharing.push_back(path);
+    }
+    session.SetFunction(ScriptFunction{at.name, args[1], at.group, at.channel,
+                                       member.item->GetDef(), member.memberIndex,
+                                       static_cast<int>(calls), static_cast<int>(microseconds)});
+    host.Out() << "function " << at.name << " " << args[1] << ": " << Counted(calls, "call")
+               << " of " << microseconds << " us a frame, shown in "
+               << host.ChannelLabel(at.group, at.channel) << "'s feedback"
+               << (sharing.empty() ? "" : " (one profiler record with " + Join(sharing) + ")")
+               << "\n";
+    return true;
+}
+
+bool Profile(HostCommands& host, const Words& args, std::string& error) {
+    if (args[0] != "on" && args[0] != "off") {
+        error = "profile takes on or off, not " + Quoted(args[0]);
+        return false;
+    }
+    HostSession& session = host.Session();
+    session.Registry()->SetEnableProfiling(args[0] == "on");
+    host.Out() << "profiling " << (session.Registry()->GetEnableProfiling() ? "on" : "off") << ", "
+               << Counted(static_cast<long>(session.Functions().size()), "script function") << "\n";
+    return true;
+}
+
+bool Frames(HostCommands& host, const Words& args, std::string& error) {
+    long count = 0;
+    long milliseconds = 0;
+    if (!ParseNumber(args[0], 1, kMaximumFrames, "COUNT", count, error) ||
+        (args.size() == 2 && !ParseNumber(args[1], 0, kMaximumFrameMilliseconds, "MILLISECONDS",
+                                          milliseconds, error))) {
+        return false;
+    }
+    HostSession& session = host.Session();
+    const HostSession::FrameRun run =
+        session.RunFrames(static_cast<int>(count), static_cast<int>(milliseconds),
+                          [] { return InterruptPending() || EndRequest() != 0; });
+    std::ostream& out = host.Out();
+    if (run.frames < count) {
+        out << run.frames << " of " << Counted(count, "frame") << " (interrupted)";
+    } else {
+        out << Counted(count, "frame");
+    }
+    out << " in " << Fixed(run.seconds, 2) << " s, profiling "
+        << (session.Registry()->GetEnableProfiling() ? "on" : "off") << ": "
+        << Counted(run.feedbackTexts, "feedback text") << " written\n";
+    return true;
+}
+
+bool Feedback(HostCommands& host, const Words&, std::string&) {
+    HostSession& session = host.Session();
+    Oru_InterfaceUnique* registry = session.Registry();
+    ProfileOO* profiler = registry->GetProfiler();
+    Rows rows{{"channel", "function", "calls", "share", "time", "feedback text"}};
+    for (int r = 0; profiler != nullptr && r < profiler->records.GetItemCount(); ++r) {
+        const auto* record = static_cast<const FunctionTimeRecord*>(profiler->records.GetItem(r));
+        if (record == nullptr) continue;
+        auto* item = dynamic_cast<InterfaceChannel*>(registry->GetInterface(record->interfaceDef));
+        const MemberDeclaration* member =
+            item != nullptr ? item->GetDeclaration(record->extraValue) : nullptr;
+        Zem_ChannelGroup* group = session.Engine().GetChannelGroup(record->groupIndex);
+        Zem_Channel* channel = group != nullptr ? group->GetChannel(record->channelIndex) : nullptr;
+        auto* feedback = dynamic_cast<StandInFeedback*>(
+            channel != nullptr ? channel->GetFeedbackClass() : nullptr);
+        rows.push_back(
+            {host.ChannelLabel(record->groupIndex, record->channelIndex),
+             item != nullptr && member != nullptr ? ItemName(item) + "." + member->name : "?",
+             std::to_string(record->storedCallCount), Fixed(record->averagePercent, 2) + "%",
+             Fixed(record->averageMs, 3) + " ms",
+             feedback != nullptr && feedback->GetUpdateCount() > 0
+                 ? TypedText(feedback->GetFeedbackText()) + " (" +
+                       Counted(feedback->GetUpdateCount(), "text") + " written)"
+                 : "-"});
+    }
+    std::ostream& out = host.Out();
+    if (rows.size() > 1) {
+        out << "calls, share (of the frame's time) and time: the last frame's; the feedback text: "
+               "the profiler's once-a-second report, the figures of the frame that ended then\n";
+    }
+    PrintTableOr(
+        out, rows,
+        "the profiler has no records (profiling off, no functions, or renewed by event 4)");
+    return true;
+}
+
+}  // namespace commands

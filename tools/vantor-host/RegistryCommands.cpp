@@ -1,0 +1,194 @@
+// RegistryCommands.cpp - The registry family of commands: load, load-all, registries, groups,
+// channels, include and event4.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "CommandHandlers.h"
+#include "CommandText.h"
+#include "GuidText.h"
+#include "HostCommands.h"
+#include "HostSession.h"
+#include "SampleObjectModel.h"
+#include "StandInFeedback.h"
+#include "profiler/ProfileOO.h"
+#include "registry/Oru_InterfaceUnique.h"
+
+namespace commands {
+
+bool Load(HostCommands& host, const Words& args, std::string& error) {
+    const bool isClass = args[0] == "class";
+    if (!isClass && args[0] != "interface") {
+        error = "load takes class or interface, not " + Quoted(args[0]);
+        return false;
+    }
+    InterfaceDef def{};
+    if (!host.ResolveItem(isClass ? DefinitionKind::Class : DefinitionKind::Interface, args[1], def,
+                          error)) {
+        return false;
+    }
+    HostSession& session = host.Session();
+    Oru_InterfaceUnique* registry = session.Registry();
+    std::string name;
+    int slot = -1;
+    InterfaceDef found{};
+    const char* file = nullptr;
+    bool registered = false;
+    if (isClass) {
+        registered = registry->GetInterfaceComb(AsClassDef(def)) != nullptr;
+        if (InterfaceCombination* item = registry->GetOrInitInterfaceComb(AsClassDef(def))) {
+            auto* channel = dynamic_cast<ClassChannel*>(item);
+            name = ClassName(item);
+            slot = channel != nullptr ? channel->GetClassSlot() : -1;
+            found = AsInterfaceDef(item->GetDef());
+            file = GroupFileOf(channel);
+        }
+    } else {
+        registered = registry->GetInterface(def) != nullptr;
+        if (Interface* item = registry->GetOrInitInterface(def)) {
+            name = ItemName(item);
+            slot = item->GetInterfaceID();
+            found = item->GetDef();
+            file = GroupFileOf(item->GetInterfaceChannel());
+        }
+    }
+    std::ostream& out = host.Out();
+    out << args[0] << " ";
+    if (name.empty()) {  // found items always have one
+        out << FormatDefText(def) << ": not found\n";
+        return true;
+    }
+    out << name << ": slot " << slot << ", " << FormatDefText(found)
+        << (registered ? ", registered already" : ", loaded") << " from "
+        << session.Shorten(file != nullptr ? file : "(no file)") << "\n";
+    return true;
+}
+
+bool LoadAll(HostCommands& host, const Words&, std::string&) {
+    const int before = host.GroupCount();
+    host.Session().Registry()->LoadAllProjectFiles();
+    host.Out() << Counted(host.GroupCount() - before, "more group")
+               << " loaded from the project's definition files\n";
+    return true;
+}
+
+bool Registries(HostCommands& host, const Words&, std::string&) {
+    HostSession& session = host.Session();
+    Oru_InterfaceUnique* registry = session.Registry();
+    HostEngine& engine = session.Engine();
+    const auto groupOf = [&](Zem_Channel* channel) {
+        return host.GroupLabel(engine.FindChannelGroupIndex(
+            channel != nullptr ? channel->GetChannelGroup() : nullptr));
+    };
+    Rows rows{{"registry", "slot", "name", "group", "identity"}};
+    for (int slot = 0; slot < registry->GetInterfaceCount(); ++slot) {
+        Interface* item = registry->GetInterface(slot);
+        if (item == nullptr) {
+            rows.push_back({"interface", std::to_string(slot), "(free)", "", ""});
+            continue;
+        }
+        rows.push_back({"interface", std::to_string(slot), ItemName(item),
+                        groupOf(item->GetInterfaceChannel()), FormatDefText(item->GetDef())});
+    }
+    for (int slot = 0; slot < registry->GetInterfaceClassCount(); ++slot) {
+        InterfaceCombination* item = registry->GetInterfaceComb(slot);
+        if (item == nullptr) {
+            rows.push_back({"class", std::to_string(slot), "(free)", "", ""});
+            continue;
+        }
+        rows.push_back({"class", std::to_string(slot), ClassName(item),
+                        groupOf(dynamic_cast<ClassChannel*>(item)),
+                        FormatDefText(AsInterfaceDef(item->GetDef()))});
+    }
+    PrintTable(host.Out(), rows);
+    return true;
+}
+
+bool Groups(HostCommands& host, const Words&, std::string&) {
+    HostSession& session = host.Session();
+    HostEngine& engine = session.Engine();
+    Rows rows{{"slot", "GUID", "channels", "file"}};
+    for (int g = 0; g < engine.GetChannelGroupCount(); ++g) {
+        Zem_ChannelGroup* group = engine.GetChannelGroup(g);
+        if (group == nullptr) continue;
+        rows.push_back({std::to_string(g), FormatGuidText(group->GetGroupGuid()),
+                        std::to_string(group->GetChannelCount()),
+                        session.Shorten(NameOr(group->GetFileName(), "(no file)")) +
+                            (g == session.ProjectIndex() ? "  (the project)" : "")});
+    }
+    PrintTable(host.Out(), rows);
+    return true;
+}
+
+bool Channels(HostCommands& host, const Words& args, std::string& error) {
+    HostSession& session = host.Session();
+    Zem_ChannelGroup* group = nullptr;
+    int slot = session.ProjectIndex();
+    if (args.empty()) {
+        group = session.Engine().GetChannelGroup(slot);
+    } else if (!host.FindGroup(args[0], group, slot, error)) {
+        return false;
+    }
+    if (group == nullptr) {
+        error = "there is no project group (name a group)";
+        return false;
+    }
+    Rows rows{{"channel", "type", "feedback text"}};
+    for (int c = 0; c < group->GetChannelCount(); ++c) {
+        Zem_Channel* channel = group->GetChannel(c);
+        if (channel == nullptr) continue;
+        const ChannelType type = channel->GetChannelType();
+        const std::string typeName(type.channelName,
+                                   strnlen(type.channelName, sizeof type.channelName));
+        auto* feedback = dynamic_cast<StandInFeedback*>(channel->GetFeedbackClass());
+        rows.push_back({host.ChannelLabel(slot, c),
+                        !typeName.empty()                  ? typeName
+                        : GuidIsZero(type.channelTypeGuid) ? std::string("-")
+                                                           : FormatGuidText(type.channelTypeGuid),
+                        feedback != nullptr && feedback->GetUpdateCount() > 0
+                            ? TypedText(feedback->GetFeedbackText())
+                            : "-"});
+    }
+    std::ostream& out = host.Out();
+    out << host.GroupLabel(slot) << ":\n";
+    PrintTableOr(out, rows, host.GroupLabel(slot) + " has no channels");
+    return true;
+}
+
+bool Include(HostCommands& host, const Words&, std::string&) {
+    namespace fs = std::filesystem;
+    HostSession& session = host.Session();
+    const std::string directory = session.ProjectIncludeDirectory();
+    Rows rows{{"file", "bytes"}};
+    std::error_code failure;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(directory, failure), end; !failure && it != end;
+         it.increment(failure)) {
+        entries.push_back(*it);
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code ignored;
+        const bool regular = entry.is_regular_file(ignored);
+        rows.push_back({entry.path().filename().string(),
+                        regular ? std::to_string(entry.file_size(ignored)) : "-"});
+    }
+    std::ostream& out = host.Out();
+    if (rows.size() > 1) out << session.Shorten(directory) << ":\n";
+    PrintTableOr(out, rows, "no files in " + session.Shorten(directory));
+    return true;
+}
+
+bool Event4(HostCommands& host, const Words&, std::string&) {
+    HostSession& session = host.Session();
+    session.Engine().SendEvent(4, 0);
+    ProfileOO* profiler = session.Registry()->GetProfiler();
+    host.Out() << "event 4 sent: a new definition manager (its scans start over) and a new "
+                  "profiler ("
+               << Counted(profiler != nullptr ? profiler->records.GetItemCount() : 0, "record")
+               << ")\n";
+    return true;
+}
+
+}  // namespace commands

@@ -1,0 +1,44 @@
+// SessionCommands.cpp - The session family of commands: help, source, quit and exit.
+#include "CommandHandlers.h"
+#include "CommandText.h"
+#include "HostCommands.h"
+
+namespace commands {
+
+bool Help(HostCommands& host, const Words& args, std::string& error) {
+    std::ostream& out = host.Out();
+    if (!args.empty()) {
+        const CommandSpec* command = FindCommand(args[0]);
+        if (command == nullptr) {
+            error = "no command " + Quoted(args[0]) + " (help lists the commands)";
+            return false;
+        }
+        out << "usage: " << UsageOf(*command) << "\n  " << command->summary << ".\n  "
+            << command->details << "\n  example: " << command->example << "\n";
+        return true;
+    }
+    out << "ITEM: a name, {item GUID} or {group GUID}/{item GUID}; INSTANCE: a name or #ID; "
+           "GROUP: a slot, a file name (with or without its extension) or {GUID}. Names match "
+           "in either letter case when none matches exactly. help COMMAND shows one in full.\n";
+    Rows rows{{"command", "arguments", "what it does"}};
+    for (const CommandSpec& command : CommandTable()) {
+        rows.push_back({command.name, command.arguments, command.summary});
+    }
+    PrintTable(out, rows);
+    return true;
+}
+
+bool Source(HostCommands& host, const Words& args, std::string& error) {
+    if (!host.ScriptSource()) {
+        error = "source is not available here";
+        return false;
+    }
+    return host.ScriptSource()(args[0], error);
+}
+
+bool Quit(HostCommands& host, const Words&, std::string&) {
+    host.RequestQuit();
+    return true;
+}
+
+}  // namespace commands

@@ -1,0 +1,211 @@
+// LineInput.cpp - Standard input on POSIX: read(2) after poll(2) on standard input and the
+// interrupt descriptor, so that Ctrl-C and requests to end cut a wait short; at a prompt,
+// libedit's readline interface in its callback form (built with VANTOR_HOST_LINE_EDITING).
+#include "LineInput.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "HostPlatform.h"
+
+#if defined(VANTOR_HOST_LINE_EDITING)
+#include <editline/readline.h>
+#endif
+
+namespace {
+
+enum class Wait { Input, Interrupted, EndRequested, Failed };
+
+// Waits until standard input can be read, or an interrupt or a request to end arrives.
+Wait WaitForInput() {
+    for (;;) {
+        if (EndRequest() != 0) return Wait::EndRequested;
+        if (InterruptPending()) return Wait::Interrupted;
+        pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {InterruptWakeDescriptor(), POLLIN, 0}};
+        const int ready = poll(waits, waits[1].fd >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR) return Wait::Failed;
+        if (ready > 0 && waits[0].revents != 0) {
+            // A signal may have come meanwhile: it is seen first.
+            if (EndRequest() != 0) return Wait::EndRequested;
+            if (InterruptPending()) return Wait::Interrupted;
+            return Wait::Input;
+        }
+    }
+}
+
+LineRead FromWait(Wait wait) {
+    switch (wait) {
+        case Wait::Interrupted:
+            return LineRead::Interrupted;
+        case Wait::EndRequested:
+            return LineRead::EndRequested;
+        default:
+            return LineRead::End;
+    }
+}
+
+// Lines of standard input as they come.
+class DescriptorLines : public LineInput {
+public:
+    DescriptorLines(const std::string& prompt, std::ostream& out) : prompt(prompt), out(out) {}
+
+    LineRead Read(std::string& line) override {
+        if (!prompt.empty()) out << prompt << std::flush;
+        line.clear();
+        bool any = false;
+        for (;;) {
+            while (next < filled) {
+                const char c = buffer[next++];
+                if (c == '\n') return LineRead::Line;
+                any = true;
+                if (line.size() <= kMaximumCommandLine) line += c;
+            }
+            if (ended) return any ? LineRead::Line : LineRead::End;  // a last line without end
+            const Wait wait = WaitForInput();
+            if (wait == Wait::Failed) {
+                ended = true;
+                continue;
+            }
+            if (wait != Wait::Input) return FromWait(wait);
+            const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got <= 0) {
+                ended = true;
+                continue;
+            }
+            next = 0;
+            filled = static_cast<size_t>(got);
+        }
+    }
+
+private:
+    std::string prompt;
+    std::ostream& out;
+    char buffer[4096];
+    size_t next = 0;
+    size_t filled = 0;
+    bool ended = false;
+};
+
+#if defined(VANTOR_HOST_LINE_EDITING)
+
+// The prompt with libedit: one line per Read, the callback form so that waits poll.
+class EditedLines : public LineInput {
+public:
+    EditedLines(const PromptSettings& settings, std::ostream& out) : settings(settings), out(out) {
+        active = this;
+        rl_readline_name = "vantor-host";
+        // The host notes signals itself; libedit must not take them over.
+        rl_catch_signals = 0;
+        rl_attempted_completion_function = &EditedLines::Attempt;
+        rl_basic_word_break_characters = " \t";
+        rl_completer_word_break_characters = const_cast<char*>(" \t");
+        rl_initialize();
+        // Ctrl-R searches the history backwards as it is typed, as in other shells.
+        rl_parse_and_bind("bind ^R em-inc-search-prev");
+        using_history();
+        stifle_history(kHistoryLength);
+        if (!settings.historyFile.empty()) read_history(settings.historyFile.c_str());
+    }
+    ~EditedLines() override { active = nullptr; }
+
+    LineRead Read(std::string& line) override {
+        done = false;
+        ended = false;
+        rl_callback_handler_install(settings.prompt.c_str(), &EditedLines::OnLine);
+        while (!done && !ended) {
+            const Wait wait = WaitForInput();
+            if (wait == Wait::Input) {
+                rl_callback_read_char();
+                continue;
+            }
+            // The line typed so far is dropped; the next prompt starts on a line of its own.
+            rl_callback_handler_remove();
+            out << "\n" << std::flush;
+            return wait == Wait::Failed ? LineRead::End : FromWait(wait);
+        }
+        rl_callback_handler_remove();
+        if (ended) {
+            out << "\n" << std::flush;
+            return LineRead::End;
+        }
+        line =
+            typed.size() > kMaximumCommandLine ? typed.substr(0, kMaximumCommandLine + 1) : typed;
+        Remember(typed);
+        return LineRead::Line;
+    }
+
+private:
+    static constexpr int kHistoryLength = 1000;
+
+    static void OnLine(char* text) {
+        if (active == nullptr) return;
+        if (text == nullptr) {
+            active->ended = true;
+        } else {
+            active->typed = text;
+            active->done = true;
+            std::free(text);
+        }
+        // No second prompt until the next Read.
+        rl_callback_handler_remove();
+    }
+
+    void Remember(const std::string& text) {
+        if (text.find_first_not_of(" \t") == std::string::npos) return;
+        HIST_ENTRY* last =
+            history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
+        if (last != nullptr && last->line != nullptr && text == last->line) return;
+        add_history(text.c_str());
+        if (!settings.historyFile.empty()) write_history(settings.historyFile.c_str());
+    }
+
+    static char* NextCandidate(const char*, int state) {
+        if (active == nullptr) return nullptr;
+        if (state == 0) active->candidate = 0;
+        if (active->candidate >= active->candidates.size()) return nullptr;
+        return strdup(active->candidates[active->candidate++].c_str());
+    }
+
+    static char** Attempt(const char* text, int, int end) {
+        rl_attempted_completion_over = 1;
+        if (active == nullptr || !active->settings.complete) return nullptr;
+        active->candidates = active->settings.complete(std::string(rl_line_buffer, end));
+        if (active->candidates.empty()) return nullptr;
+        return rl_completion_matches(text, &EditedLines::NextCandidate);
+    }
+
+    static EditedLines* active;
+    PromptSettings settings;
+    std::ostream& out;
+    std::string typed;
+    bool done = false;
+    bool ended = false;
+    std::vector<std::string> candidates;
+    size_t candidate = 0;
+};
+
+EditedLines* EditedLines::active = nullptr;
+
+#endif
+
+}  // namespace
+
+std::unique_ptr<LineInput> StandardInputLines(const PromptSettings* prompt, std::ostream& out) {
+#if defined(VANTOR_HOST_LINE_EDITING)
+    if (prompt != nullptr) return std::make_unique<EditedLines>(*prompt, out);
+#endif
+    return std::make_unique<DescriptorLines>(prompt != nullptr ? prompt->prompt : "", out);
+}
+
+bool LineEditingAvailable() {
+#if defined(VANTOR_HOST_LINE_EDITING)
+    return true;
+#else
+    return false;
+#endif
+}
