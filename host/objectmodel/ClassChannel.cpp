@@ -25,10 +25,11 @@ ClassChannel::ClassChannel() {
 }
 
 ClassChannel::~ClassChannel() {
-    for (size_t i = 0; i < instances.size(); ++i) {
-        if (instances[i] == nullptr) continue;
-        ClassInstanceChannel* instance = instances[i]->instance;
-        DetachInstance(static_cast<int>(i));
+    for (int i = 0; i < instances.Size(); ++i) {
+        InstanceSlot* slot = Slot(i);
+        if (slot == nullptr) continue;
+        ClassInstanceChannel* instance = slot->instance;
+        DetachInstance(i);
         instance->ClassGone();
     }
     for (Position& position : positions) {
@@ -52,7 +53,8 @@ void ClassChannel::CheckInterfaceRemoval(InterfaceDef def) {
         if (item == nullptr || !GuidEquals(item->GetDef().itemGuid, def.itemGuid)) continue;
         item->ReleaseStorage(positions[p].classStorage);
         positions[p].classStorage = -1;
-        for (auto& slot : instances) {
+        for (int i = 0; i < instances.Size(); ++i) {
+            InstanceSlot* slot = Slot(i);
             if (slot == nullptr) continue;
             item->ReleaseStorage(slot->storage[p]);
             slot->storage[p] = -1;
@@ -88,11 +90,6 @@ int ClassChannel::FindInterfacePosition(int interfaceID) const {
         }
     }
     return -1;
-}
-
-ClassChannel::InstanceSlot* ClassChannel::Slot(int instanceIndex) const {
-    if (instanceIndex < 0 || instanceIndex >= static_cast<int>(instances.size())) return nullptr;
-    return instances[static_cast<size_t>(instanceIndex)].get();
 }
 
 ClassInstanceChannel* ClassChannel::GetInstance(int instanceIndex) const {
@@ -145,10 +142,11 @@ int ClassChannel::GetInstanceStorageIndex(int instanceIndex, int position) {
 int ClassChannel::AttachInstance(ClassInstanceChannel* instance) {
     auto slot = std::make_unique<InstanceSlot>();
     slot->instance = instance;
+    slot->storage.reserve(positions.size());
     for (const Position& position : positions) {
         slot->storage.push_back(position.item != nullptr ? position.item->AllocateStorage() : -1);
     }
-    return objectmodel::PlaceInFreeSlot(instances, std::move(slot));
+    return instances.Place(std::move(slot));
 }
 
 void ClassChannel::DetachInstance(int instanceIndex) {
@@ -157,7 +155,7 @@ void ClassChannel::DetachInstance(int instanceIndex) {
     for (size_t p = 0; p < positions.size(); ++p) {
         if (positions[p].item != nullptr) positions[p].item->ReleaseStorage(slot->storage[p]);
     }
-    instances[static_cast<size_t>(instanceIndex)].reset();
+    instances.Release(instanceIndex);
 }
 
 void ClassChannel::AdoptInstance(ClassInstance* instance) {

@@ -9,6 +9,7 @@
 
 #include "InterfaceChannel.h"
 #include "ObjectModelTypes.h"
+#include "SlotTable.h"
 #include "StandInConfigurable.h"
 
 class ClassInstanceChannel;
@@ -58,7 +59,7 @@ public:
     MemberValue* GetClassValue(int position, int memberIndex);
     MemberValue* GetInstanceValue(int instanceIndex, int position, int memberIndex);
     // Attached instances, by instance index (null for a free index).
-    int GetInstanceSlotCount() const { return static_cast<int>(instances.size()); }
+    int GetInstanceSlotCount() const { return instances.Size(); }
     ClassInstanceChannel* GetInstance(int instanceIndex) const;
 
 private:
@@ -76,7 +77,7 @@ private:
     int AttachInstance(ClassInstanceChannel* instance);
     // Releases the instance's storage and frees its index.
     void DetachInstance(int instanceIndex);
-    InstanceSlot* Slot(int instanceIndex) const;
+    InstanceSlot* Slot(int instanceIndex) const { return instances.Get(instanceIndex); }
     int FindInterfacePosition(int interfaceID) const;
 
     bool configured = false;
@@ -84,5 +85,5 @@ private:
     int classSlot = -1;
     Oru_InterfaceUnique* registry = nullptr;  // the one it registered with
     std::vector<Position> positions;
-    std::vector<std::unique_ptr<InstanceSlot>> instances;  // null = free index
+    objectmodel::SlotTable<InstanceSlot> instances;  // by instance index
 };

@@ -188,6 +188,44 @@ TEST_F(InterfaceTest, CacheLinksGetAnIndexAreGivenUpAndAreClearedWhenTheInterfac
     EXPECT_EQ(refused.GetLinkIndex(), -1);
 }
 
+TEST_F(InterfaceTest, FreedCacheLinkSlotsAreReusedLowestFirst) {
+    InterfaceChannel* shape = MakeInterface(AddGroup(1), 100, {{"Area", "number"}});
+    ASSERT_NE(shape, nullptr);
+    MemberCacheLink links[6];
+    for (int i = 0; i < 4; ++i) shape->AddCacheLink(&links[i], 0);
+    shape->RemoveCacheLink(&links[2]);
+    shape->RemoveCacheLink(&links[0]);
+    shape->AddCacheLink(&links[4], 0);
+    shape->AddCacheLink(&links[5], 0);
+    EXPECT_EQ(links[4].GetLinkIndex(), 0);
+    EXPECT_EQ(links[5].GetLinkIndex(), 2);
+    shape->AddCacheLink(&links[0], 0);
+    EXPECT_EQ(links[0].GetLinkIndex(), 4) << "no slot free: a new one";
+    engine->RemoveChannelGroup(0);  // while the links are there to be told
+}
+
+TEST_F(InterfaceTest, AHeldCacheLinkIsFoundWhateverIndexItCarries) {
+    StandInChannelGroup* group = AddGroup(1);
+    InterfaceChannel* shape = MakeInterface(group, 100, {{"Area", "number"}, {"Label", "text"}});
+    InterfaceChannel* colour = MakeInterface(group, 101, {{"Hue", "number"}});
+    ASSERT_TRUE(shape && colour);
+    MemberCacheLink other, shared;
+    colour->AddCacheLink(&other, 0);
+    shape->AddCacheLink(&shared, 1);
+    colour->AddCacheLink(&shared, 0);  // now carries colour's slot 1, shape holds it at 0
+    EXPECT_EQ(shared.GetLinkIndex(), 1);
+    EXPECT_EQ(shape->GetLinkedMember(&shared), 1);
+    shape->AddCacheLink(&shared, 0);
+    EXPECT_EQ(shared.GetLinkIndex(), 0) << "the slot it holds at shape, not a second one";
+    shape->RemoveCacheLink(&shared);
+    EXPECT_EQ(shape->GetLinkedMember(&shared), -1);
+    EXPECT_EQ(colour->GetLinkedMember(&shared), 0) << "colour still holds it";
+    MemberCacheLink next;
+    shape->AddCacheLink(&next, 0);
+    EXPECT_EQ(next.GetLinkIndex(), 0);
+    engine->RemoveChannelGroup(0);  // while the links are there to be told
+}
+
 // Saving one storage and loading into another, as a morph does.
 class InterfaceTransferTest : public ObjectModelFixture {
 protected:

@@ -1,0 +1,83 @@
+// SlotTable.h - Rows whose freed indexes are handed out again, lowest first, through a heap of
+// the free indexes kept beside the row: the free indexes alone, and a row of owned objects.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace objectmodel {
+
+// The free indexes of a row. The lowest is found in O(log n), as a walk from index 0 would find
+// it; each free index is held once.
+class FreeIndexes {
+public:
+    bool Empty() const { return heap.empty(); }
+    // Removes the lowest free index and returns it; not for an empty set.
+    int TakeLowest() {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<int>());
+        const int index = heap.back();
+        heap.pop_back();
+        return index;
+    }
+    // Notes a freed index; allocates nothing while Reserve has made room for it.
+    void Add(int index) {
+        heap.push_back(index);
+        std::push_heap(heap.begin(), heap.end(), std::greater<int>());
+    }
+    // Room for count free indexes; throws std::bad_alloc, changing nothing, when there is none.
+    void Reserve(size_t count) { heap.reserve(count); }
+
+private:
+    std::vector<int> heap;  // a min-heap
+};
+
+// Owned objects by index. Indexes stay valid: a release frees one index and moves nothing. Place
+// takes the lowest free index in O(log n); Release is O(log n) and never allocates; Get and the
+// counts are O(1).
+template <typename T>
+class SlotTable {
+public:
+    // Puts item at the lowest free index, else appends it; returns its index. Out of memory, the
+    // table is as it was (and std::bad_alloc is thrown).
+    int Place(std::unique_ptr<T> item) {
+        if (!freeIndexes.Empty()) {
+            const int index = freeIndexes.TakeLowest();
+            slots[static_cast<size_t>(index)] = std::move(item);
+            ++used;
+            return index;
+        }
+        // Room for every index to be freed, so that Release never allocates.
+        freeIndexes.Reserve(slots.size() + 1);
+        slots.push_back(std::move(item));
+        ++used;
+        return static_cast<int>(slots.size()) - 1;
+    }
+
+    // Deletes the object at index and frees the index; a free or unknown index is left alone.
+    void Release(int index) {
+        if (Get(index) == nullptr) return;
+        // The table is whole before the object goes, in case its destructor calls back.
+        std::unique_ptr<T> gone = std::move(slots[static_cast<size_t>(index)]);
+        freeIndexes.Add(index);
+        --used;
+    }
+
+    // The object at index, or null for a free or unknown index.
+    T* Get(int index) const {
+        if (index < 0 || index >= Size()) return nullptr;
+        return slots[static_cast<size_t>(index)].get();
+    }
+
+    // Indexes in the row, free ones included; and the ones holding an object.
+    int Size() const { return static_cast<int>(slots.size()); }
+    int UsedCount() const { return used; }
+
+private:
+    std::vector<std::unique_ptr<T>> slots;
+    FreeIndexes freeIndexes;
+    int used = 0;
+};
+
+}  // namespace objectmodel
