@@ -31,6 +31,14 @@ std::string OwnApplicationDirectory() {
     return fs::path(program).parent_path().parent_path().string();
 }
 
+// vantor-host beside this program, where there is a path to say so.
+std::string HostProgram() {
+    const std::string program = RunningProgramPath();
+    if (program.empty()) return "vantor-host";
+    const fs::path self(program);
+    return (self.parent_path() / ("vantor-host" + self.extension().string())).string();
+}
+
 // A short script that shows the scene working in vantor-host.
 std::string SceneScript(int instances) {
     const std::string first = scene::InstanceName(0);
@@ -44,6 +52,39 @@ std::string SceneScript(int instances) {
            ", then a morph into Marker: same ID, reference valid.\n"
            "ref take " +
            first + "\nmorph " + first + " Marker\nref test " + first + " 0\nget " + first + "\n";
+}
+
+// Makes DIR/app (channels/ and lib/ copied from source, the host's definitions in Include/),
+// DIR/project and DIR/scene.vhs. False with the reason in error.
+bool WriteSceneDirectory(const fs::path& source, const fs::path& root, int instances,
+                         std::string& error) {
+    std::error_code failure;
+    const fs::path application = root / "app";
+    const fs::path project = root / "project";
+    fs::create_directories(application / "Include", failure);
+    if (!failure) fs::create_directories(project, failure);
+    if (failure) {
+        error = "cannot make the directories in " + root.string() + ": " + failure.message();
+        return false;
+    }
+    for (const char* part : {"channels", "lib"}) {
+        if (!fs::is_directory(source / part, failure)) continue;
+        fs::copy(source / part, application / part, fs::copy_options::recursive, failure);
+        if (failure) {
+            error = "cannot copy " + (source / part).string() + ": " + failure.message();
+            return false;
+        }
+    }
+    if (!scene::WriteScene(scene::PathsOf(application.string(), project.string()), instances,
+                           error)) {
+        return false;
+    }
+    const std::string script = (root / "scene.vhs").string();
+    if (!WriteFileReplacing(script, SceneScript(instances), error)) {
+        error = script + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -82,39 +123,35 @@ int main(int argc, char** argv) {
     }
     const fs::path root = fs::absolute(directory, failure);
     if (failure) return Fail("cannot use " + directory + ": " + failure.message());
-    if (fs::exists(root, failure) &&
-        !(fs::is_directory(root, failure) && fs::is_empty(root, failure))) {
+    const bool rootWasThere = fs::exists(root, failure);
+    if (rootWasThere && !(fs::is_directory(root, failure) && fs::is_empty(root, failure))) {
         return Fail(directory + " exists and is not an empty directory; nothing written");
     }
-    const fs::path application = root / "app";
-    const fs::path project = root / "project";
-    fs::create_directories(application / "Include", failure);
-    if (!failure) fs::create_directories(project, failure);
-    if (failure)
-        return Fail("cannot make the directories in " + directory + ": " + failure.message());
-    for (const char* part : {"channels", "lib"}) {
-        if (!fs::is_directory(source / part, failure)) continue;
-        fs::copy(source / part, application / part, fs::copy_options::recursive, failure);
-        if (failure) {
-            return Fail("cannot copy " + (source / part).string() + ": " + failure.message());
-        }
+    // The outermost directory this run makes, so that a failure takes away all it made.
+    fs::path made = root;
+    while (!rootWasThere && made.has_parent_path() && made.parent_path() != made &&
+           !fs::exists(made.parent_path(), failure)) {
+        made = made.parent_path();
     }
-    const scene::ScenePaths paths = scene::PathsOf(application.string(), project.string());
     std::string error;
-    if (!scene::WriteScene(paths, instances, error)) return Fail(error);
-    const std::string script = (root / "scene.vhs").string();
-    if (!WriteFileReplacing(script, SceneScript(instances), error)) {
-        return Fail(script + ": " + error);
+    if (!WriteSceneDirectory(source, root, instances, error)) {
+        // The directory was empty or absent: it is left as it was found.
+        std::error_code ignored;
+        if (rootWasThere) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(root, ignored)) {
+                fs::remove_all(entry.path(), ignored);
+            }
+        } else {
+            fs::remove_all(made, ignored);
+        }
+        return Fail(error);
     }
-    const std::string program = RunningProgramPath();
-    const std::string host = program.empty()
-                                 ? std::string("vantor-host")
-                                 : (fs::path(program).parent_path() /
-                                    ("vantor-host" + fs::path(program).extension().string()))
-                                       .string();
+    const std::string application = (root / "app").string();
+    const scene::ScenePaths paths = scene::PathsOf(application, (root / "project").string());
+    const std::string script = (root / "scene.vhs").string();
     std::cout << "A scene of " << instances << " class instances in " << root.string() << ":\n"
               << "  " << paths.shapes << "\n  " << paths.parts << "\n  " << paths.project << "\n  "
-              << script << "\nRun it with:\n  " << host << " " << application.string() << " "
+              << script << "\nRun it with:\n  " << HostProgram() << " " << application << " "
               << paths.project << " --script " << script << "\n";
     return 0;
 }
