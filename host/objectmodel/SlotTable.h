@@ -26,8 +26,11 @@ public:
         heap.push_back(index);
         std::push_heap(heap.begin(), heap.end(), std::greater<int>());
     }
-    // Room for count free indexes; throws std::bad_alloc, changing nothing, when there is none.
-    void Reserve(size_t count) { heap.reserve(count); }
+    // Room for count free indexes, growing by doubling so that a row grown one index at a time
+    // costs O(1) amortised; throws std::bad_alloc, changing nothing, when there is none.
+    void Reserve(size_t count) {
+        if (count > heap.capacity()) heap.reserve(std::max(count, 2 * heap.capacity()));
+    }
 
 private:
     std::vector<int> heap;  // a min-heap
