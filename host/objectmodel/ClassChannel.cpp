@@ -26,9 +26,8 @@ ClassChannel::ClassChannel() {
 
 ClassChannel::~ClassChannel() {
     for (int i = 0; i < instances.Size(); ++i) {
-        InstanceSlot* slot = Slot(i);
-        if (slot == nullptr) continue;
-        ClassInstanceChannel* instance = slot->instance;
+        ClassInstanceChannel* instance = GetInstance(i);
+        if (instance == nullptr) continue;
         DetachInstance(i);
         instance->ClassGone();
     }
@@ -54,10 +53,9 @@ void ClassChannel::CheckInterfaceRemoval(InterfaceDef def) {
         item->ReleaseStorage(positions[p].classStorage);
         positions[p].classStorage = -1;
         for (int i = 0; i < instances.Size(); ++i) {
-            InstanceSlot* slot = Slot(i);
-            if (slot == nullptr) continue;
-            item->ReleaseStorage(slot->storage[p]);
-            slot->storage[p] = -1;
+            if (GetInstance(i) == nullptr) continue;
+            item->ReleaseStorage(StorageAt(i, p));
+            StorageAt(i, p) = -1;
         }
         positions[p].item = nullptr;
     }
@@ -92,18 +90,12 @@ int ClassChannel::FindInterfacePosition(int interfaceID) const {
     return -1;
 }
 
-ClassInstanceChannel* ClassChannel::GetInstance(int instanceIndex) const {
-    InstanceSlot* slot = Slot(instanceIndex);
-    return slot != nullptr ? slot->instance : nullptr;
-}
-
 MemberInstance* ClassChannel::GetInstanceMember(int interfaceID, int instanceIndex,
                                                 int memberIndex) {
-    InstanceSlot* slot = Slot(instanceIndex);
     const int p = FindInterfacePosition(interfaceID);
-    if (slot == nullptr || p < 0) return nullptr;
+    if (GetInstance(instanceIndex) == nullptr || p < 0) return nullptr;
     return positions[static_cast<size_t>(p)].item->GetStoredMember(
-        slot->storage[static_cast<size_t>(p)], memberIndex);
+        StorageAt(instanceIndex, static_cast<size_t>(p)), memberIndex);
 }
 
 int ClassChannel::GetClassStorageIndex(int position) {
@@ -126,34 +118,38 @@ MemberValue* ClassChannel::GetInstanceValue(int instanceIndex, int position, int
 }
 
 void ClassChannel::ResetInstanceMember(int instanceIndex, int interfaceID, int memberIndex) {
-    InstanceSlot* slot = Slot(instanceIndex);
     const int p = FindInterfacePosition(interfaceID);
-    if (slot == nullptr || p < 0) return;
-    positions[static_cast<size_t>(p)].item->ResetStoredMember(slot->storage[static_cast<size_t>(p)],
-                                                              memberIndex);
+    if (GetInstance(instanceIndex) == nullptr || p < 0) return;
+    positions[static_cast<size_t>(p)].item->ResetStoredMember(
+        StorageAt(instanceIndex, static_cast<size_t>(p)), memberIndex);
 }
 
 int ClassChannel::GetInstanceStorageIndex(int instanceIndex, int position) {
-    InstanceSlot* slot = Slot(instanceIndex);
-    if (slot == nullptr || GetPositionInterface(position) == nullptr) return -1;
-    return slot->storage[static_cast<size_t>(position)];
+    if (GetInstance(instanceIndex) == nullptr || GetPositionInterface(position) == nullptr) {
+        return -1;
+    }
+    return StorageAt(instanceIndex, static_cast<size_t>(position));
 }
 
 int ClassChannel::AttachInstance(ClassInstanceChannel* instance) {
-    auto slot = std::make_unique<InstanceSlot>();
-    slot->instance = instance;
-    slot->storage.reserve(positions.size());
-    for (const Position& position : positions) {
-        slot->storage.push_back(position.item != nullptr ? position.item->AllocateStorage() : -1);
+    // Room for the row of a new index first (it grows as a vector does, by doubling).
+    const size_t rowsNeeded = static_cast<size_t>(instances.Size()) + 1;
+    if (instanceStorage.size() < rowsNeeded * positions.size()) {
+        instanceStorage.resize(rowsNeeded * positions.size(), -1);
     }
-    return instances.Place(std::move(slot));
+    const int index = instances.Place(instance);
+    for (size_t p = 0; p < positions.size(); ++p) {
+        InterfaceChannel* item = positions[p].item;
+        StorageAt(index, p) = item != nullptr ? item->AllocateStorage() : -1;
+    }
+    return index;
 }
 
 void ClassChannel::DetachInstance(int instanceIndex) {
-    InstanceSlot* slot = Slot(instanceIndex);
-    if (slot == nullptr) return;
+    if (GetInstance(instanceIndex) == nullptr) return;
     for (size_t p = 0; p < positions.size(); ++p) {
-        if (positions[p].item != nullptr) positions[p].item->ReleaseStorage(slot->storage[p]);
+        if (positions[p].item != nullptr)
+            positions[p].item->ReleaseStorage(StorageAt(instanceIndex, p));
     }
     instances.Release(instanceIndex);
 }

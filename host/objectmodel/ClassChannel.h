@@ -60,7 +60,10 @@ public:
     MemberValue* GetInstanceValue(int instanceIndex, int position, int memberIndex);
     // Attached instances, by instance index (null for a free index).
     int GetInstanceSlotCount() const { return instances.Size(); }
-    ClassInstanceChannel* GetInstance(int instanceIndex) const;
+    ClassInstanceChannel* GetInstance(int instanceIndex) const {
+        ClassInstanceChannel* const* found = instances.Get(instanceIndex);
+        return found != nullptr ? *found : nullptr;
+    }
 
 private:
     friend class ClassInstanceChannel;
@@ -69,15 +72,14 @@ private:
         InterfaceChannel* item;  // null once its interface was removed
         int classStorage;
     };
-    struct InstanceSlot {
-        ClassInstanceChannel* instance;
-        std::vector<int> storage;  // per position; -1 where the position is null
-    };
     // Gives the instance fresh storage with default values; returns its instance index.
     int AttachInstance(ClassInstanceChannel* instance);
     // Releases the instance's storage and frees its index.
     void DetachInstance(int instanceIndex);
-    InstanceSlot* Slot(int instanceIndex) const { return instances.Get(instanceIndex); }
+    // The storage index of an attached instance at a position (both valid).
+    int& StorageAt(int instanceIndex, size_t position) {
+        return instanceStorage[static_cast<size_t>(instanceIndex) * positions.size() + position];
+    }
     int FindInterfacePosition(int interfaceID) const;
 
     bool configured = false;
@@ -85,5 +87,8 @@ private:
     int classSlot = -1;
     Oru_InterfaceUnique* registry = nullptr;  // the one it registered with
     std::vector<Position> positions;
-    objectmodel::SlotTable<InstanceSlot> instances;  // by instance index
+    objectmodel::SlotTable<ClassInstanceChannel*> instances;  // by instance index
+    // Per instance index one storage index per position, -1 where the position is null: one row
+    // for every instance rather than an allocation each.
+    std::vector<int> instanceStorage;
 };

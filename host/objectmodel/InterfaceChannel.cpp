@@ -133,9 +133,9 @@ const MemberDeclaration* InterfaceChannel::GetDeclaration(int memberIndex) const
 }
 
 int InterfaceChannel::AllocateStorage() {
-    auto values = std::make_unique<std::vector<MemberValue>>();
-    values->reserve(members.size());
-    for (const auto& member : members) values->push_back(member->declaration.defaultValue);
+    std::vector<MemberValue> values;
+    values.reserve(members.size());
+    for (const auto& member : members) values.push_back(member->declaration.defaultValue);
     return storages.Place(std::move(values));
 }
 

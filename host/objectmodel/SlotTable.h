@@ -1,10 +1,10 @@
 // SlotTable.h - Rows whose freed indexes are handed out again, lowest first, through a heap of
-// the free indexes kept beside the row: the free indexes alone, and a row of owned objects.
+// the free indexes kept beside the row: the free indexes alone, and a row of objects.
 #pragma once
 
 #include <algorithm>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace objectmodel {
@@ -36,41 +36,46 @@ private:
     std::vector<int> heap;  // a min-heap
 };
 
-// Owned objects by index. Indexes stay valid: a release frees one index and moves nothing. Place
-// takes the lowest free index in O(log n); Release is O(log n) and never allocates; Get and the
-// counts are O(1).
+// Objects by index, held in the row itself (no allocation of their own). Indexes stay valid: a
+// release frees one index and moves nothing. A pointer from Get serves until the next Place (which
+// may move the objects, as a growing vector does: what they own, such as a vector's elements,
+// stays where it is). Place takes the lowest free index in O(log n); Release is O(log n) and
+// never allocates; Get and the counts are O(1).
 template <typename T>
 class SlotTable {
 public:
     // Puts item at the lowest free index, else appends it; returns its index. Out of memory, the
     // table is as it was (and std::bad_alloc is thrown).
-    int Place(std::unique_ptr<T> item) {
+    int Place(T item) {
         if (!freeIndexes.Empty()) {
             const int index = freeIndexes.TakeLowest();
-            slots[static_cast<size_t>(index)] = std::move(item);
+            slots[static_cast<size_t>(index)].emplace(std::move(item));
             ++used;
             return index;
         }
         // Room for every index to be freed, so that Release never allocates.
         freeIndexes.Reserve(slots.size() + 1);
-        slots.push_back(std::move(item));
+        slots.emplace_back(std::move(item));
         ++used;
         return static_cast<int>(slots.size()) - 1;
     }
 
-    // Deletes the object at index and frees the index; a free or unknown index is left alone.
+    // Destroys the object at index and frees the index; a free or unknown index is left alone.
     void Release(int index) {
         if (Get(index) == nullptr) return;
         // The table is whole before the object goes, in case its destructor calls back.
-        std::unique_ptr<T> gone = std::move(slots[static_cast<size_t>(index)]);
+        [[maybe_unused]] T gone = std::move(*slots[static_cast<size_t>(index)]);
+        slots[static_cast<size_t>(index)].reset();
         freeIndexes.Add(index);
         --used;
     }
 
-    // The object at index, or null for a free or unknown index.
+    // The object at index, or null for a free or unknown index. As for a row of pointers, the
+    // table's constness does not reach the objects.
     T* Get(int index) const {
         if (index < 0 || index >= Size()) return nullptr;
-        return slots[static_cast<size_t>(index)].get();
+        const std::optional<T>& slot = slots[static_cast<size_t>(index)];
+        return slot.has_value() ? const_cast<T*>(&*slot) : nullptr;
     }
 
     // Indexes in the row, free ones included; and the ones holding an object.
@@ -78,7 +83,7 @@ public:
     int UsedCount() const { return used; }
 
 private:
-    std::vector<std::unique_ptr<T>> slots;
+    std::vector<std::optional<T>> slots;
     FreeIndexes freeIndexes;
     int used = 0;
 };

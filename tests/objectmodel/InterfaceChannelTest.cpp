@@ -157,6 +157,24 @@ TEST_F(InterfaceTest, StorageStartsAtTheDefaultsIsSeparatePerIndexAndIsReused) {
     EXPECT_EQ(shape->AllocateStorage(), a) << "a freed index is given out again";
 }
 
+TEST_F(InterfaceTest, AStoredValueStaysWhereItIsWhileOtherStoragesComeAndGo) {
+    InterfaceChannel* shape =
+        MakeInterface(AddGroup(1), 100, {{"Area", "number 2"}, {"Label", "text box"}});
+    ASSERT_NE(shape, nullptr);
+    const int kept = shape->AllocateStorage();
+    MemberInstance* area = shape->GetStoredMember(kept, 0);
+    MemberInstance* label = shape->GetStoredMember(kept, 1);
+    ASSERT_TRUE(static_cast<MemberValue*>(label)->SetText("kept"));
+    std::vector<int> others;
+    for (int i = 0; i < 5000; ++i) others.push_back(shape->AllocateStorage());
+    for (size_t i = 0; i < others.size(); i += 2) shape->ReleaseStorage(others[i]);
+    for (int i = 0; i < 1000; ++i) shape->AllocateStorage();
+    EXPECT_EQ(shape->GetStoredMember(kept, 0), area);
+    EXPECT_EQ(shape->GetStoredMember(kept, 1), label);
+    EXPECT_EQ(static_cast<MemberValue*>(label)->GetText(), "kept");
+    EXPECT_EQ(shape->GetStorageCount(), 1 + 2500 + 1000);
+}
+
 TEST_F(InterfaceTest, CacheLinksGetAnIndexAreGivenUpAndAreClearedWhenTheInterfaceGoes) {
     InterfaceChannel* shape =
         MakeInterface(AddGroup(1), 100, {{"Area", "number"}, {"Label", "text"}});

@@ -2,7 +2,6 @@
 // walk from index 0 would find them, and releases of free or unknown indexes change nothing.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -23,25 +22,25 @@ int FirstFree(const std::vector<bool>& used) {
 
 TEST(SlotTable, FreedIndexesAreReusedLowestFirstWhateverTheOrderOfRelease) {
     SlotTable<int> table;
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(table.Place(std::make_unique<int>(i)), i);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(table.Place(i), i);
     for (int index : {4, 1, 3}) table.Release(index);
     EXPECT_EQ(table.UsedCount(), 3);
     EXPECT_EQ(table.Size(), 6) << "no index moves";
     EXPECT_EQ(table.Get(1), nullptr);
     EXPECT_EQ(*table.Get(5), 5);
-    for (int expected : {1, 3, 4, 6}) EXPECT_EQ(table.Place(std::make_unique<int>(0)), expected);
+    for (int expected : {1, 3, 4, 6}) EXPECT_EQ(table.Place(0), expected);
     EXPECT_EQ(table.UsedCount(), 7);
 }
 
 TEST(SlotTable, ReleasingAFreeOrUnknownIndexChangesNothing) {
     SlotTable<int> table;
-    table.Place(std::make_unique<int>(7));
-    table.Place(std::make_unique<int>(8));
+    table.Place(7);
+    table.Place(8);
     table.Release(0);
     for (int index : {0, -1, 2, 1000}) table.Release(index);
     EXPECT_EQ(table.UsedCount(), 1);
-    EXPECT_EQ(table.Place(std::make_unique<int>(9)), 0) << "index 0 was noted free once only";
-    EXPECT_EQ(table.Place(std::make_unique<int>(10)), 2);
+    EXPECT_EQ(table.Place(9), 0) << "index 0 was noted free once only";
+    EXPECT_EQ(table.Place(10), 2);
     EXPECT_EQ(table.Get(-1), nullptr);
     EXPECT_EQ(table.Get(3), nullptr);
 }
@@ -58,7 +57,7 @@ TEST(SlotTable, ManyPlacesAndReleasesPickWhatTheWalkFromIndexZeroPicks) {
             used[static_cast<size_t>(index)] = false;
         } else {
             const int expected = FirstFree(used);
-            ASSERT_EQ(table.Place(std::make_unique<int>(step)), expected) << "at step " << step;
+            ASSERT_EQ(table.Place(step), expected) << "at step " << step;
             if (expected == static_cast<int>(used.size())) used.push_back(false);
             used[static_cast<size_t>(expected)] = true;
         }
