@@ -1,6 +1,6 @@
-// SceneBench.cpp - iu_scene_bench: a whole scene of 1,000, 10,000 and 100,000 class instances
-// end to end, through the module, the stand-in engine and the sample object model, each phase
-// per instance against the 100,000 vs 10,000 ratio it must stay within.
+// SceneBench.cpp - iu_scene_bench: a whole scene of 1,000, 10,000, 100,000 and 300,000 class
+// instances end to end, through the module, the stand-in engine and the sample object model, each
+// phase per instance against the 100,000 vs 10,000 ratio it must stay within.
 //
 // The scene's group files are real files in the system's temporary directory (TMPDIR where it is
 // set), in an application directory that holds a copy of the channel modules: the host's
@@ -15,7 +15,9 @@
 //   profile  1,000 script functions (value lookup and AddFunctionTime) for 60 profiled frames
 //   end      every group deleted, then the registry, the modules and the engine
 // The program prints the tables of docs/PERFORMANCE.md's scene section (medians with the
-// smallest and largest of the rounds) and exits 1 when a scene did not do what it should.
+// smallest and largest of the rounds, the ratios, heap bytes per instance). Exit status: 0, 1
+// when a scene did not do what it should, 2 usage error, 3 a phase missed its ratio limit.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +66,13 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// Writes a buffer four times the size of this machine's last-level cache (32 MiB), so that the
+// next phase finds nothing of the scene in the caches, whatever its size.
+void ColdCaches() {
+    static std::vector<unsigned char> buffer(size_t{128} << 20);
+    for (size_t at = 0; at < buffer.size(); at += 64) ++buffer[at];
+}
+
 // The application directory this program runs in (its bin/ folder's parent).
 fs::path OwnApplicationDirectory() {
     std::error_code failure;
@@ -90,26 +99,33 @@ struct SceneRun {
 
 class Scene {
 public:
-    explicit Scene(const SceneFiles& files) : files(files) {}
+    // cold: the caches are emptied before each phase (untimed).
+    Scene(const SceneFiles& files, bool cold) : files(files), cold(cold) {}
 
     SceneRun Run() {
         SceneRun run;
         // The host's definitions are copied anew in every run, as in a fresh project.
         std::error_code ignored;
         fs::remove_all(files.project / "Include", ignored);
+        // What the scene before left to the allocator goes back to the system now, untimed: else
+        // a small scene's end may pay for giving back a large scene's memory.
+        malloc_trim(0);
         const int64_t before = bench::HeapBytesLive();
         bench::MarkHeapHighWater();
 
+        Settle();
         Clock::time_point start = Clock::now();
         if (!Load(run)) return Finish(run, before);
         run.seconds[0] = Seconds(start, Clock::now());
         run.liveAfterLoad = bench::HeapBytesLive() - before;
         if (!Collect(run)) return Finish(run, before);
 
+        Settle();
         start = Clock::now();
         TakeReferences();
         run.seconds[1] = Seconds(start, Clock::now());
 
+        Settle();
         start = Clock::now();
         const int morphed = Morph();
         run.seconds[2] = Seconds(start, Clock::now());
@@ -120,10 +136,12 @@ public:
         }
         if (!CheckAfterMorph(run)) return Finish(run, before);
 
+        Settle();
         start = Clock::now();
         if (!Profile(run)) return Finish(run, before);
         run.seconds[3] = Seconds(start, Clock::now());
 
+        Settle();
         start = Clock::now();
         End();
         run.seconds[4] = Seconds(start, Clock::now());
@@ -132,6 +150,10 @@ public:
     }
 
 private:
+    void Settle() const {
+        if (cold) ColdCaches();
+    }
+
     SceneRun& Finish(SceneRun& run, int64_t before) {
         End();
         run.peakBytes = bench::HeapHighWater() - before;
@@ -268,6 +290,7 @@ private:
     }
 
     const SceneFiles& files;
+    const bool cold;
     StandInEngine* engine = nullptr;
     Oru_InterfaceUnique* registry = nullptr;
     StandInChannelGroup* project = nullptr;
@@ -351,8 +374,9 @@ std::string LoadAverage() {
 }
 
 struct Options {
-    std::vector<int> sizes{1000, 10000, 100000};
+    std::vector<int> sizes{1000, 10000, 100000, 300000};
     int rounds = 11;
+    bool cold = true;
     std::string compiler = "?";
 };
 
@@ -368,6 +392,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             for (std::string item; std::getline(list, item, ',');) {
                 options.sizes.push_back(std::atoi(item.c_str()));
             }
+        } else if (arg == "--warm") {
+            options.cold = false;
         } else if (arg == "--compiler" && hasValue) {
             options.compiler = argv[++a];
         } else {
@@ -386,9 +412,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << "usage: iu_scene_bench [--rounds R] [--sizes N,N,...] [--compiler TEXT]\n"
-                     "  scenes of N instances (default 1000,10000,100000), each run R times "
-                     "(default 11)\n";
+        std::cerr << "usage: iu_scene_bench [--rounds R] [--sizes N,N,...] [--warm] "
+                     "[--compiler TEXT]\n"
+                     "  scenes of N instances (default 1000,10000,100000,300000), each run R "
+                     "times (default 11); --warm: the caches are not emptied before each phase\n";
         return 2;
     }
     const std::string loadBefore = LoadAverage();
@@ -425,11 +452,13 @@ int main(int argc, char** argv) {
     std::mt19937 shuffle(std::random_device{}());
     std::vector<size_t> order(scenes.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // The buffer that empties the caches is made before any scene counts its heap bytes.
+    if (options.cold) ColdCaches();
     bool allWell = true;
     for (int round = 0; round < options.rounds && allWell; ++round) {
         std::shuffle(order.begin(), order.end(), shuffle);
         for (size_t index : order) {
-            Scene scene(scenes[index]);
+            Scene scene(scenes[index], options.cold);
             SceneRun run = scene.Run();
             if (!run.failure.empty()) {
                 std::cerr << "iu_scene_bench: scene of " << scenes[index].instances << ": "
@@ -446,39 +475,52 @@ int main(int argc, char** argv) {
     if (!allWell) return 1;
     const std::string loadAfter = LoadAverage();
 
-    // The phase table: median per unit with the smallest and largest of the rounds.
+    // The phase table: median per unit with the smallest and largest of the rounds; then the
+    // ratios of whole-phase times between sizes, from the medians and from the fastest rounds.
     std::ostringstream out;
     out << "| Phase | Per |";
     for (int size : options.sizes) out << " " << Grouped(size) << " instances |";
-    const bool hasRatio = runs.count(10000) > 0 && runs.count(100000) > 0;
-    if (hasRatio) out << " 100,000 vs 10,000 | Limit | Met |";
     out << "\n|---|---|";
     for (size_t s = 0; s < options.sizes.size(); ++s) out << "---:|";
-    if (hasRatio) out << "---:|---:|:-:|";
     out << "\n";
-    bool allMet = true;
+    std::map<int, double> medians[kPhaseCount];
+    std::map<int, double> fastest[kPhaseCount];
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         out << "| " << kPhases[phase] << ": " << kPhaseText[phase] << " | " << kPhaseUnit[phase]
             << " |";
-        std::map<int, double> medians;
         for (int size : options.sizes) {
             std::vector<double> perUnit;
             for (const SceneRun& run : runs[size]) {
                 perUnit.push_back(run.seconds[phase] / Units(phase, size));
             }
-            medians[size] = Median(perUnit) * Units(phase, size);
-            out << " " << Duration(Median(perUnit)) << " ("
-                << Duration(*std::min_element(perUnit.begin(), perUnit.end())) << " to "
-                << Duration(*std::max_element(perUnit.begin(), perUnit.end())) << ") |";
-        }
-        if (hasRatio) {
-            const double ratio = medians[100000] / medians[10000];
-            const bool met = ratio <= kRatioLimit;
-            allMet = allMet && met;
-            out << " " << Fixed(ratio, 2) << "× | " << Fixed(kRatioLimit, 0) << "× | "
-                << (met ? "yes" : "**no**") << " |";
+            const double low = *std::min_element(perUnit.begin(), perUnit.end());
+            const double high = *std::max_element(perUnit.begin(), perUnit.end());
+            medians[phase][size] = Median(perUnit) * Units(phase, size);
+            fastest[phase][size] = low * Units(phase, size);
+            out << " " << Duration(Median(perUnit)) << " (" << Duration(low) << " to "
+                << Duration(high) << ") |";
         }
         out << "\n";
+    }
+    bool allMet = true;
+    const bool hasRatio = runs.count(10000) > 0 && runs.count(100000) > 0;
+    const bool hasLarger = hasRatio && runs.count(300000) > 0;
+    if (hasRatio) {
+        out << "\n| Phase, whole time | 100,000 vs 10,000: medians | fastest rounds | Limit | Met |"
+            << (hasLarger ? " 300,000 vs 100,000: medians |" : "") << "\n|---|---:|---:|---:|:-:|"
+            << (hasLarger ? "---:|" : "") << "\n";
+        for (int phase = 0; phase < kPhaseCount; ++phase) {
+            const double ratio = medians[phase][100000] / medians[phase][10000];
+            const bool met = ratio <= kRatioLimit;
+            allMet = allMet && met;
+            out << "| " << kPhases[phase] << " | " << Fixed(ratio, 2) << "× | "
+                << Fixed(fastest[phase][100000] / fastest[phase][10000], 2) << "× | "
+                << Fixed(kRatioLimit, 0) << "× | " << (met ? "yes" : "**no**") << " |";
+            if (hasLarger) {
+                out << " " << Fixed(medians[phase][300000] / medians[phase][100000], 2) << "× |";
+            }
+            out << "\n";
+        }
     }
     out << "\n| Instances | Peak heap per instance | Heap after the load per instance |\n"
         << "|---:|---:|---:|\n";
@@ -495,7 +537,9 @@ int main(int argc, char** argv) {
     out << "\nMachine: " << FirstLine("/proc/cpuinfo", "model name") << ", "
         << sysconf(_SC_NPROCESSORS_ONLN) << " logical CPUs; " << options.compiler
         << "; load average (1, 5, 15 minutes) " << loadBefore << " before the run and " << loadAfter
-        << " after it. " << options.rounds << " rounds, sizes interleaved at random.\n";
+        << " after it. " << options.rounds << " rounds, sizes interleaved at random, "
+        << (options.cold ? "the caches emptied before each phase" : "the caches left warm")
+        << ".\n";
     std::cout << out.str();
     return allMet ? 0 : 3;
 }
