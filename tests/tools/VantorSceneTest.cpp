@@ -9,6 +9,7 @@
 
 #include "HostTestSupport.h"
 #include "ProgramRun.h"
+#include "vantor/Platform.h"
 
 namespace {
 
@@ -43,14 +44,18 @@ TEST_F(VantorScene, ASmallSceneStartsMorphsListsAndEndsInVantorHost) {
         Run(VANTOR_HOST,
             {tree.Path("scene/app"), tree.Path("scene/project/Scene.CGR"), "--script", script});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    for (const char* expected :
-         {"is group 0, the current project, with 40 channels",
-          "new in <project>/Include: SceneShapes.CGR", "SceneParts.CGR",
-          "box-0: Box -> Marker, ID 0 kept, 1 of 1 references valid, values carried over for "
-          "Shape, Position",
-          "reference 0 to box-0 (ID 0): valid", "Shape.Area   number  0.5",
-          "crate-39: Crate -> Marker, ID 39 kept", "groups    3 deleted"}) {
-        EXPECT_TRUE(Contains(run.out, expected)) << expected << "\n" << run.out;
+    const std::vector<std::string> expected{
+        "is group 0, the current project, with 40 channels",
+        std::string("new in <project>") + kPathSeparator + "Include: SceneShapes.CGR",
+        "SceneParts.CGR",
+        "box-0: Box -> Marker, ID 0 kept, 1 of 1 references valid, values carried over for "
+        "Shape, Position",
+        "reference 0 to box-0 (ID 0): valid",
+        "Shape.Area   number  0.5",
+        "crate-39: Crate -> Marker, ID 39 kept",
+        "groups    3 deleted"};
+    for (const std::string& line : expected) {
+        EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
     }
     int listed = 0;
     for (int i = 0; i < 40; ++i) {
