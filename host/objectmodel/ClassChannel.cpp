@@ -74,10 +74,8 @@ const std::string& ClassChannel::GetPositionLabel(int position) const {
 }
 
 int ClassChannel::FindPosition(const std::string& label) const {
-    for (size_t p = 0; p < positions.size(); ++p) {
-        if (positions[p].label == label) return static_cast<int>(p);
-    }
-    return -1;
+    const auto found = positionsByLabel.find(label);
+    return found == positionsByLabel.end() ? -1 : found->second;
 }
 
 int ClassChannel::FindInterfacePosition(int interfaceID) const {
@@ -248,6 +246,10 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
         }
     }
     positions = std::move(resolved);
+    // A label given twice names its first position, as a walk from position 0 would find it.
+    for (size_t p = 0; p < positions.size(); ++p) {
+        positionsByLabel.emplace(positions[p].label, static_cast<int>(p));
+    }
     // The class's own values, checked before anything is kept.
     std::vector<std::pair<MemberValue*, std::string>> writes;
     for (Position& position : positions) position.classStorage = position.item->AllocateStorage();
@@ -267,6 +269,7 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
             for (Position& position : positions)
                 position.item->ReleaseStorage(position.classStorage);
             positions.clear();
+            positionsByLabel.clear();
             return objectmodel::Refuse(
                 *setting, target == nullptr ? "the class has no such position and member" : reason,
                 error, errorLine);

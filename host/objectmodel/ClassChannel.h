@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "InterfaceChannel.h"
@@ -87,6 +88,7 @@ private:
     int classSlot = -1;
     Oru_InterfaceUnique* registry = nullptr;  // the one it registered with
     std::vector<Position> positions;
+    std::unordered_map<std::string, int> positionsByLabel;
     objectmodel::SlotTable<ClassInstanceChannel*> instances;  // by instance index
     // Per instance index one storage index per position, -1 where the position is null: one row
     // for every instance rather than an allocation each.

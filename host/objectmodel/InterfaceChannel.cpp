@@ -121,10 +121,8 @@ int InterfaceChannel::GetLinkedMember(InterfaceCacheLink* link) const {
 }
 
 int InterfaceChannel::FindMember(const std::string& name) const {
-    for (size_t i = 0; i < members.size(); ++i) {
-        if (members[i]->declaration.name == name) return static_cast<int>(i);
-    }
-    return -1;
+    const auto found = membersByName.find(name);
+    return found == membersByName.end() ? -1 : found->second;
 }
 
 const MemberDeclaration* InterfaceChannel::GetDeclaration(int memberIndex) const {
@@ -319,6 +317,8 @@ bool InterfaceChannel::Configure(const std::vector<ChannelSetting>& settings, st
     }
     itemGuid = guid;
     for (const MemberDeclaration& declaration : declarations) {
+        // A name given twice names its first member, as a walk from member 0 would find it.
+        membersByName.emplace(declaration.name, GetMemberCount());
         members.push_back(std::make_unique<InterfaceMember>(declaration));
     }
     configured = true;

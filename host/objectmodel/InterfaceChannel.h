@@ -102,6 +102,7 @@ private:
     int interfaceID = -1;
     Oru_InterfaceUnique* registry = nullptr;  // the one it registered with
     std::vector<std::unique_ptr<InterfaceMember>> members;
+    std::unordered_map<std::string, int> membersByName;
     objectmodel::SlotTable<std::vector<MemberValue>> storages;  // by storage index
     std::vector<CacheLinkSlot> cacheLinks;                      // null link = free slot
     objectmodel::FreeIndexes freeLinkSlots;

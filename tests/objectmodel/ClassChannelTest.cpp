@@ -188,6 +188,30 @@ TEST_F(ClassTest, FreedInstanceIndexesAndStorageAreReusedLowestFirst) {
     EXPECT_EQ(first->GetValue("Shape.Area")->GetNumber(), 1.0) << "reused storage has defaults";
 }
 
+TEST_F(ClassTest, ANameGivenTwiceNamesItsFirstPositionAndMember) {
+    // Group files refuse a key given twice; settings handed to Configure directly may repeat one.
+    InterfaceChannel* twice =
+        Make<InterfaceChannel>(definitions, Settings({{"Guid", FormatGuidText(TestGuid(102))},
+                                                      {"member.Size", "number 1"},
+                                                      {"member.Size", "text second"}}));
+    ASSERT_NE(twice, nullptr) << lastError;
+    EXPECT_EQ(twice->FindMember("Size"), 0);
+    EXPECT_EQ(twice->FindMember("size"), -1);
+    ClassChannel* tile = Make<ClassChannel>(
+        AddGroup(2), Settings({{"Guid", FormatGuidText(TestGuid(200))},
+                               {"interface.Face", FormatDefText(shape->GetDef())},
+                               {"interface.Face", FormatDefText(twice->GetDef())},
+                               {"value.Face.Area", "4"}}));
+    ASSERT_NE(tile, nullptr) << lastError;
+    EXPECT_EQ(tile->FindPosition("Face"), 0);
+    EXPECT_EQ(tile->GetClassValue(0, 0)->GetNumber(), 4.0);
+    EXPECT_EQ(tile->FindPosition("Back"), -1);
+    ClassInstanceChannel* instance = NewInstance(tile);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->GetValue("Face.Area"), nullptr);
+    EXPECT_EQ(instance->GetValue("Face.Area"), instance->GetValue(0, 0));
+}
+
 TEST_F(ClassTest, AClassThatGoesFirstLeavesItsInstancesWithoutAClass) {
     StandInChannelGroup* classes = AddGroup(2);
     ClassChannel* tile = MakeClass(classes, 200, {{"Shape", shape}});
