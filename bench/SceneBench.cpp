@@ -375,7 +375,7 @@ std::string LoadAverage() {
 
 struct Options {
     std::vector<int> sizes{1000, 10000, 100000, 300000};
-    int rounds = 11;
+    int rounds = 21;
     bool cold = true;
     std::string compiler = "?";
 };
@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: iu_scene_bench [--rounds R] [--sizes N,N,...] [--warm] "
                      "[--compiler TEXT]\n"
                      "  scenes of N instances (default 1000,10000,100000,300000), each run R "
-                     "times (default 11); --warm: the caches are not emptied before each phase\n";
+                     "times (default 21); --warm: the caches are not emptied before each phase\n";
         return 2;
     }
     const std::string loadBefore = LoadAverage();
