@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "DynamicLibrary.h"
 #include "GuidText.h"
@@ -59,6 +60,7 @@ StandInChannelManager::~StandInChannelManager() { UnloadModules(); }
 void StandInChannelManager::UnloadModules() {
     for (auto& entry : modules) hostlib::CloseLibrary(entry.second.handle);
     modules.clear();
+    ++unloadCount;
 }
 
 const StandInChannelManager::Module* StandInChannelManager::LoadModule(const char* path,
@@ -307,10 +309,21 @@ int StandInEngine::LoadChannelModules() {
             messageSinkC(("Channel module skipped: " + path + ": " + reason).c_str());
             continue;
         }
-        // The module is looked up again at each creation, so the factory survives UnloadModules.
-        RegisterChannelType(*type, [this, path]() -> Zem_Channel* {
-            const StandInChannelManager::Module* loaded = manager.LoadModule(path.c_str());
-            return loaded != nullptr ? manager.CreateChannel(*loaded) : nullptr;
+        // The module is looked up again after an UnloadModules, so the factory survives it; until
+        // then the module found serves every creation without asking the disk again (a group
+        // of many channels of the type would otherwise resolve the path once per channel). The
+        // factory is copied for each creation: what it remembers is shared.
+        struct Found {
+            int unloadCount = -1;
+            const StandInChannelManager::Module* module = nullptr;
+        };
+        auto found = std::make_shared<Found>();
+        RegisterChannelType(*type, [this, path, found]() -> Zem_Channel* {
+            if (found->module == nullptr || found->unloadCount != manager.GetUnloadCount()) {
+                found->module = manager.LoadModule(path.c_str());
+                found->unloadCount = manager.GetUnloadCount();
+            }
+            return found->module != nullptr ? manager.CreateChannel(*found->module) : nullptr;
         });
         ++registered;
     }

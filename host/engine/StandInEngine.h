@@ -64,6 +64,9 @@ public:
     // Loaded modules stay loaded until UnloadModules (or the manager's end); every channel made
     // from one must be gone by then.
     void UnloadModules();
+    // Counts the UnloadModules calls: a Module pointer from LoadModule stays valid while this
+    // number stays the same.
+    int GetUnloadCount() const { return unloadCount; }
 
     struct Module {
         void* handle;
@@ -87,6 +90,7 @@ private:
 
     StandInEngine& engine;
     int projectGroupIndex = -1;
+    int unloadCount = 0;
     std::map<std::string, Module> modules;  // by canonical path
 };
 

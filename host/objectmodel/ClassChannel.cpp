@@ -25,10 +25,10 @@ ClassChannel::ClassChannel() {
 }
 
 ClassChannel::~ClassChannel() {
-    for (size_t i = 0; i < instances.size(); ++i) {
-        if (instances[i] == nullptr) continue;
-        ClassInstanceChannel* instance = instances[i]->instance;
-        DetachInstance(static_cast<int>(i));
+    for (int i = 0; i < instances.Size(); ++i) {
+        ClassInstanceChannel* instance = GetInstance(i);
+        if (instance == nullptr) continue;
+        DetachInstance(i);
         instance->ClassGone();
     }
     for (Position& position : positions) {
@@ -52,10 +52,10 @@ void ClassChannel::CheckInterfaceRemoval(InterfaceDef def) {
         if (item == nullptr || !GuidEquals(item->GetDef().itemGuid, def.itemGuid)) continue;
         item->ReleaseStorage(positions[p].classStorage);
         positions[p].classStorage = -1;
-        for (auto& slot : instances) {
-            if (slot == nullptr) continue;
-            item->ReleaseStorage(slot->storage[p]);
-            slot->storage[p] = -1;
+        for (int i = 0; i < instances.Size(); ++i) {
+            if (GetInstance(i) == nullptr) continue;
+            item->ReleaseStorage(StorageAt(i, p));
+            StorageAt(i, p) = -1;
         }
         positions[p].item = nullptr;
     }
@@ -74,10 +74,8 @@ const std::string& ClassChannel::GetPositionLabel(int position) const {
 }
 
 int ClassChannel::FindPosition(const std::string& label) const {
-    for (size_t p = 0; p < positions.size(); ++p) {
-        if (positions[p].label == label) return static_cast<int>(p);
-    }
-    return -1;
+    const auto found = positionsByLabel.find(label);
+    return found == positionsByLabel.end() ? -1 : found->second;
 }
 
 int ClassChannel::FindInterfacePosition(int interfaceID) const {
@@ -90,23 +88,12 @@ int ClassChannel::FindInterfacePosition(int interfaceID) const {
     return -1;
 }
 
-ClassChannel::InstanceSlot* ClassChannel::Slot(int instanceIndex) const {
-    if (instanceIndex < 0 || instanceIndex >= static_cast<int>(instances.size())) return nullptr;
-    return instances[static_cast<size_t>(instanceIndex)].get();
-}
-
-ClassInstanceChannel* ClassChannel::GetInstance(int instanceIndex) const {
-    InstanceSlot* slot = Slot(instanceIndex);
-    return slot != nullptr ? slot->instance : nullptr;
-}
-
 MemberInstance* ClassChannel::GetInstanceMember(int interfaceID, int instanceIndex,
                                                 int memberIndex) {
-    InstanceSlot* slot = Slot(instanceIndex);
     const int p = FindInterfacePosition(interfaceID);
-    if (slot == nullptr || p < 0) return nullptr;
+    if (GetInstance(instanceIndex) == nullptr || p < 0) return nullptr;
     return positions[static_cast<size_t>(p)].item->GetStoredMember(
-        slot->storage[static_cast<size_t>(p)], memberIndex);
+        StorageAt(instanceIndex, static_cast<size_t>(p)), memberIndex);
 }
 
 int ClassChannel::GetClassStorageIndex(int position) {
@@ -129,35 +116,40 @@ MemberValue* ClassChannel::GetInstanceValue(int instanceIndex, int position, int
 }
 
 void ClassChannel::ResetInstanceMember(int instanceIndex, int interfaceID, int memberIndex) {
-    InstanceSlot* slot = Slot(instanceIndex);
     const int p = FindInterfacePosition(interfaceID);
-    if (slot == nullptr || p < 0) return;
-    positions[static_cast<size_t>(p)].item->ResetStoredMember(slot->storage[static_cast<size_t>(p)],
-                                                              memberIndex);
+    if (GetInstance(instanceIndex) == nullptr || p < 0) return;
+    positions[static_cast<size_t>(p)].item->ResetStoredMember(
+        StorageAt(instanceIndex, static_cast<size_t>(p)), memberIndex);
 }
 
 int ClassChannel::GetInstanceStorageIndex(int instanceIndex, int position) {
-    InstanceSlot* slot = Slot(instanceIndex);
-    if (slot == nullptr || GetPositionInterface(position) == nullptr) return -1;
-    return slot->storage[static_cast<size_t>(position)];
+    if (GetInstance(instanceIndex) == nullptr || GetPositionInterface(position) == nullptr) {
+        return -1;
+    }
+    return StorageAt(instanceIndex, static_cast<size_t>(position));
 }
 
 int ClassChannel::AttachInstance(ClassInstanceChannel* instance) {
-    auto slot = std::make_unique<InstanceSlot>();
-    slot->instance = instance;
-    for (const Position& position : positions) {
-        slot->storage.push_back(position.item != nullptr ? position.item->AllocateStorage() : -1);
+    // Room for the row of a new index first (it grows as a vector does, by doubling).
+    const size_t rowsNeeded = static_cast<size_t>(instances.Size()) + 1;
+    if (instanceStorage.size() < rowsNeeded * positions.size()) {
+        instanceStorage.resize(rowsNeeded * positions.size(), -1);
     }
-    return objectmodel::PlaceInFreeSlot(instances, std::move(slot));
+    const int index = instances.Place(instance);
+    for (size_t p = 0; p < positions.size(); ++p) {
+        InterfaceChannel* item = positions[p].item;
+        StorageAt(index, p) = item != nullptr ? item->AllocateStorage() : -1;
+    }
+    return index;
 }
 
 void ClassChannel::DetachInstance(int instanceIndex) {
-    InstanceSlot* slot = Slot(instanceIndex);
-    if (slot == nullptr) return;
+    if (GetInstance(instanceIndex) == nullptr) return;
     for (size_t p = 0; p < positions.size(); ++p) {
-        if (positions[p].item != nullptr) positions[p].item->ReleaseStorage(slot->storage[p]);
+        if (positions[p].item != nullptr)
+            positions[p].item->ReleaseStorage(StorageAt(instanceIndex, p));
     }
-    instances[static_cast<size_t>(instanceIndex)].reset();
+    instances.Release(instanceIndex);
 }
 
 void ClassChannel::AdoptInstance(ClassInstance* instance) {
@@ -254,6 +246,10 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
         }
     }
     positions = std::move(resolved);
+    // A label given twice names its first position, as a walk from position 0 would find it.
+    for (size_t p = 0; p < positions.size(); ++p) {
+        positionsByLabel.emplace(positions[p].label, static_cast<int>(p));
+    }
     // The class's own values, checked before anything is kept.
     std::vector<std::pair<MemberValue*, std::string>> writes;
     for (Position& position : positions) position.classStorage = position.item->AllocateStorage();
@@ -273,6 +269,7 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
             for (Position& position : positions)
                 position.item->ReleaseStorage(position.classStorage);
             positions.clear();
+            positionsByLabel.clear();
             return objectmodel::Refuse(
                 *setting, target == nullptr ? "the class has no such position and member" : reason,
                 error, errorLine);

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "InterfaceChannel.h"
 #include "ObjectModelTypes.h"
+#include "SlotTable.h"
 #include "StandInConfigurable.h"
 
 class ClassInstanceChannel;
@@ -58,8 +60,11 @@ public:
     MemberValue* GetClassValue(int position, int memberIndex);
     MemberValue* GetInstanceValue(int instanceIndex, int position, int memberIndex);
     // Attached instances, by instance index (null for a free index).
-    int GetInstanceSlotCount() const { return static_cast<int>(instances.size()); }
-    ClassInstanceChannel* GetInstance(int instanceIndex) const;
+    int GetInstanceSlotCount() const { return instances.Size(); }
+    ClassInstanceChannel* GetInstance(int instanceIndex) const {
+        ClassInstanceChannel* const* found = instances.Get(instanceIndex);
+        return found != nullptr ? *found : nullptr;
+    }
 
 private:
     friend class ClassInstanceChannel;
@@ -68,15 +73,14 @@ private:
         InterfaceChannel* item;  // null once its interface was removed
         int classStorage;
     };
-    struct InstanceSlot {
-        ClassInstanceChannel* instance;
-        std::vector<int> storage;  // per position; -1 where the position is null
-    };
     // Gives the instance fresh storage with default values; returns its instance index.
     int AttachInstance(ClassInstanceChannel* instance);
     // Releases the instance's storage and frees its index.
     void DetachInstance(int instanceIndex);
-    InstanceSlot* Slot(int instanceIndex) const;
+    // The storage index of an attached instance at a position (both valid).
+    int& StorageAt(int instanceIndex, size_t position) {
+        return instanceStorage[static_cast<size_t>(instanceIndex) * positions.size() + position];
+    }
     int FindInterfacePosition(int interfaceID) const;
 
     bool configured = false;
@@ -84,5 +88,9 @@ private:
     int classSlot = -1;
     Oru_InterfaceUnique* registry = nullptr;  // the one it registered with
     std::vector<Position> positions;
-    std::vector<std::unique_ptr<InstanceSlot>> instances;  // null = free index
+    std::unordered_map<std::string, int> positionsByLabel;
+    objectmodel::SlotTable<ClassInstanceChannel*> instances;  // by instance index
+    // Per instance index one storage index per position, -1 where the position is null: one row
+    // for every instance rather than an allocation each.
+    std::vector<int> instanceStorage;
 };

@@ -68,11 +68,6 @@ MemberDefinition* InterfaceChannel::GetMemberDefinition(int memberIndex) {
     return members[static_cast<size_t>(memberIndex)].get();
 }
 
-std::vector<MemberValue>* InterfaceChannel::Storage(int storageIndex) const {
-    if (storageIndex < 0 || storageIndex >= static_cast<int>(storages.size())) return nullptr;
-    return storages[static_cast<size_t>(storageIndex)].get();
-}
-
 MemberInstance* InterfaceChannel::GetStoredMember(int storageIndex, int memberIndex) {
     std::vector<MemberValue>* values = Storage(storageIndex);
     if (values == nullptr || memberIndex < 0 || memberIndex >= static_cast<int>(values->size())) {
@@ -83,28 +78,29 @@ MemberInstance* InterfaceChannel::GetStoredMember(int storageIndex, int memberIn
 
 int InterfaceChannel::FindLinkSlot(InterfaceCacheLink* link) const {
     if (link == nullptr) return -1;
-    const int hinted = link->GetLinkIndex();
-    if (hinted >= 0 && hinted < static_cast<int>(cacheLinks.size()) &&
-        cacheLinks[static_cast<size_t>(hinted)].link == link) {
-        return hinted;
-    }
-    for (size_t i = 0; i < cacheLinks.size(); ++i) {
-        if (cacheLinks[i].link == link) return static_cast<int>(i);
-    }
-    return -1;
+    const auto found = linkSlots.find(link);
+    return found == linkSlots.end() ? -1 : found->second;
 }
 
 void InterfaceChannel::AddCacheLink(InterfaceCacheLink* link, int memberIndex) {
     if (link == nullptr || memberIndex < 0 || memberIndex >= GetMemberCount()) return;
     int slot = FindLinkSlot(link);
     if (slot < 0) {
-        for (size_t i = 0; i < cacheLinks.size() && slot < 0; ++i) {
-            if (cacheLinks[i].link == nullptr) slot = static_cast<int>(i);
-        }
-        if (slot < 0) {
-            cacheLinks.push_back(CacheLinkSlot{nullptr, -1});
+        // Noted first: out of memory, nothing is left half-done.
+        const auto noted = linkSlots.emplace(link, -1).first;
+        if (freeLinkSlots.Empty()) {
+            try {
+                freeLinkSlots.Reserve(cacheLinks.size() + 1);
+                cacheLinks.push_back(CacheLinkSlot{nullptr, -1});
+            } catch (...) {
+                linkSlots.erase(noted);
+                throw;
+            }
             slot = static_cast<int>(cacheLinks.size()) - 1;
+        } else {
+            slot = freeLinkSlots.TakeLowest();
         }
+        noted->second = slot;
     }
     cacheLinks[static_cast<size_t>(slot)] = CacheLinkSlot{link, memberIndex};
     link->SetLinkIndex(slot);
@@ -114,6 +110,8 @@ void InterfaceChannel::RemoveCacheLink(InterfaceCacheLink* link) {
     const int slot = FindLinkSlot(link);
     if (slot < 0) return;
     cacheLinks[static_cast<size_t>(slot)] = CacheLinkSlot{nullptr, -1};
+    linkSlots.erase(link);
+    freeLinkSlots.Add(slot);
     link->SetLinkIndex(-1);
 }
 
@@ -123,10 +121,8 @@ int InterfaceChannel::GetLinkedMember(InterfaceCacheLink* link) const {
 }
 
 int InterfaceChannel::FindMember(const std::string& name) const {
-    for (size_t i = 0; i < members.size(); ++i) {
-        if (members[i]->declaration.name == name) return static_cast<int>(i);
-    }
-    return -1;
+    const auto found = membersByName.find(name);
+    return found == membersByName.end() ? -1 : found->second;
 }
 
 const MemberDeclaration* InterfaceChannel::GetDeclaration(int memberIndex) const {
@@ -135,21 +131,13 @@ const MemberDeclaration* InterfaceChannel::GetDeclaration(int memberIndex) const
 }
 
 int InterfaceChannel::AllocateStorage() {
-    auto values = std::make_unique<std::vector<MemberValue>>();
-    values->reserve(members.size());
-    for (const auto& member : members) values->push_back(member->declaration.defaultValue);
-    return objectmodel::PlaceInFreeSlot(storages, std::move(values));
+    std::vector<MemberValue> values;
+    values.reserve(members.size());
+    for (const auto& member : members) values.push_back(member->declaration.defaultValue);
+    return storages.Place(std::move(values));
 }
 
-void InterfaceChannel::ReleaseStorage(int storageIndex) {
-    if (Storage(storageIndex) != nullptr) storages[static_cast<size_t>(storageIndex)].reset();
-}
-
-int InterfaceChannel::GetStorageCount() const {
-    int count = 0;
-    for (const auto& storage : storages) count += storage != nullptr ? 1 : 0;
-    return count;
-}
+void InterfaceChannel::ReleaseStorage(int storageIndex) { storages.Release(storageIndex); }
 
 bool InterfaceChannel::ResetStoredMember(int storageIndex, int memberIndex) {
     auto* value = static_cast<MemberValue*>(GetStoredMember(storageIndex, memberIndex));
@@ -329,6 +317,8 @@ bool InterfaceChannel::Configure(const std::vector<ChannelSetting>& settings, st
     }
     itemGuid = guid;
     for (const MemberDeclaration& declaration : declarations) {
+        // A name given twice names its first member, as a walk from member 0 would find it.
+        membersByName.emplace(declaration.name, GetMemberCount());
         members.push_back(std::make_unique<InterfaceMember>(declaration));
     }
     configured = true;

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "MemberValue.h"
 #include "ObjectModelTypes.h"
+#include "SlotTable.h"
 #include "StandInConfigurable.h"
 
 // A member as the registry sees it: its declaration and the interface's own value.
@@ -81,7 +83,7 @@ public:
     int AllocateStorage();
     // Frees the storage; its values' pointers die with it. Unknown indices are ignored.
     void ReleaseStorage(int storageIndex);
-    int GetStorageCount() const;  // storages in use
+    int GetStorageCount() const { return storages.UsedCount(); }  // storages in use
     // Back to the default, not assigned. False for an unknown storage or member.
     bool ResetStoredMember(int storageIndex, int memberIndex);
     // The member a held link was given for, or -1 when this interface does not hold it.
@@ -92,7 +94,7 @@ private:
         InterfaceCacheLink* link;
         int memberIndex;
     };
-    std::vector<MemberValue>* Storage(int storageIndex) const;
+    std::vector<MemberValue>* Storage(int storageIndex) const { return storages.Get(storageIndex); }
     int FindLinkSlot(InterfaceCacheLink* link) const;
 
     bool configured = false;
@@ -100,6 +102,9 @@ private:
     int interfaceID = -1;
     Oru_InterfaceUnique* registry = nullptr;  // the one it registered with
     std::vector<std::unique_ptr<InterfaceMember>> members;
-    std::vector<std::unique_ptr<std::vector<MemberValue>>> storages;  // null = free index
-    std::vector<CacheLinkSlot> cacheLinks;                            // null link = free slot
+    std::unordered_map<std::string, int> membersByName;
+    objectmodel::SlotTable<std::vector<MemberValue>> storages;  // by storage index
+    std::vector<CacheLinkSlot> cacheLinks;                      // null link = free slot
+    objectmodel::FreeIndexes freeLinkSlots;
+    std::unordered_map<InterfaceCacheLink*, int> linkSlots;  // each held link's slot
 };

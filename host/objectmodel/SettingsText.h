@@ -1,8 +1,7 @@
-// SettingsText.h - Reading the object-model channels' settings (key shapes, words, names), the
-// transfer of texts through savers and loaders, and slot tables. Internal to the library.
+// SettingsText.h - Reading the object-model channels' settings (key shapes, words, names) and
+// the transfer of texts through savers and loaders. Internal to the library.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,18 +39,5 @@ void SplitFirstWord(const std::string& text, std::string& word, std::string& res
 // length is negative or more bytes are asked for than remain.
 bool SaveText(ZemFileSaver& saver, const std::string& text);
 bool ReadText(ZemFileLoader& loader, std::string& text);
-
-// Puts item into the first free (null) slot, else appends it; returns its index.
-template <typename T>
-int PlaceInFreeSlot(std::vector<std::unique_ptr<T>>& slots, std::unique_ptr<T> item) {
-    for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i] == nullptr) {
-            slots[i] = std::move(item);
-            return static_cast<int>(i);
-        }
-    }
-    slots.push_back(std::move(item));
-    return static_cast<int>(slots.size()) - 1;
-}
 
 }  // namespace objectmodel

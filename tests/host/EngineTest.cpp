@@ -172,6 +172,28 @@ TEST_F(Engine, ChannelModulesOfTheApplicationRegisterTheirTypesByName) {
     EXPECT_STREQ(group->GetChannel(0)->GetChannelName(), "files");
 }
 
+TEST_F(Engine, AModuleTypeMakesChannelsAgainAfterTheModulesWereUnloaded) {
+    const std::string app = tree.MakeDirectory("app");
+    tree.MakeDirectory("app/channels");
+    const std::string module =
+        tree.Path(std::string("app/channels/Directory") + kDynamicLibraryExtension);
+    std::filesystem::copy_file(BuiltModule("Directory"), module);
+    engine->SetApplicationPath(app.c_str());
+    ASSERT_EQ(engine->LoadChannelModules(), 1);
+    const int unloads = engine->manager.GetUnloadCount();
+    for (int round = 0; round < 2; ++round) {
+        for (int made = 0; made < 2; ++made) {
+            Zem_Channel* channel = engine->CreateChannelOfType(kDirectoryListChannelType, 0, 0);
+            ASSERT_NE(channel, nullptr) << "round " << round;
+            EXPECT_NE(dynamic_cast<Zem_DirectoryList*>(channel), nullptr);
+            delete channel;
+        }
+        engine->manager.UnloadModules();
+        EXPECT_FALSE(hostlib::IsLibraryLoaded(module)) << "round " << round;
+        EXPECT_EQ(engine->manager.GetUnloadCount(), unloads + round + 1);
+    }
+}
+
 TEST_F(Engine, TheRegistryChannelComesFromItsModuleOnceAndEndsOnRequest) {
     engine->SetApplicationPath(BuiltApplication().c_str());
     Zem_Channel* registry = engine->CreateRegistryChannel();

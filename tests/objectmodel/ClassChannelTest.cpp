@@ -160,6 +160,58 @@ TEST_F(ClassTest, ARemovedInterfaceLeavesNullPositionsAndReleasesItsStorage) {
     EXPECT_EQ(shape->GetStorageCount(), 0) << "class and instance storage released";
 }
 
+TEST_F(ClassTest, FreedInstanceIndexesAndStorageAreReusedLowestFirst) {
+    ClassChannel* tile = MakeClass(AddGroup(2), 200, {{"Shape", shape}, {"Colour", colour}});
+    ASSERT_NE(tile, nullptr);
+    ClassInstanceChannel* instances[4];
+    for (ClassInstanceChannel*& instance : instances) instance = NewInstance(tile);
+    ASSERT_TRUE(instances[0]->SetValue("Shape.Area", "5", nullptr));
+    for (int i : {2, 0}) {
+        Forget(instances[i]);
+        delete instances[i];
+    }
+    EXPECT_EQ(tile->GetInstance(0), nullptr);
+    EXPECT_EQ(shape->GetStorageCount(), 3) << "the class's own and two instances'";
+    ClassInstanceChannel* first = NewInstance(tile);
+    ClassInstanceChannel* second = NewInstance(tile);
+    ClassInstanceChannel* third = NewInstance(tile);
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(first->GetInstanceIndex(), 0);
+    EXPECT_EQ(second->GetInstanceIndex(), 2);
+    EXPECT_EQ(third->GetInstanceIndex(), 4);
+    EXPECT_EQ(tile->GetInstance(2), second);
+    EXPECT_EQ(tile->GetInstanceSlotCount(), 5);
+    EXPECT_EQ(shape->GetStorageCount(), 6);
+    const int storage = tile->GetInstanceStorageIndex(first->GetInstanceIndex(), 0);
+    EXPECT_NE(storage, tile->GetInstanceStorageIndex(second->GetInstanceIndex(), 0));
+    ASSERT_NE(first->GetValue("Shape.Area"), nullptr);
+    EXPECT_EQ(first->GetValue("Shape.Area")->GetNumber(), 1.0) << "reused storage has defaults";
+}
+
+TEST_F(ClassTest, ANameGivenTwiceNamesItsFirstPositionAndMember) {
+    // Group files refuse a key given twice; settings handed to Configure directly may repeat one.
+    InterfaceChannel* twice =
+        Make<InterfaceChannel>(definitions, Settings({{"Guid", FormatGuidText(TestGuid(102))},
+                                                      {"member.Size", "number 1"},
+                                                      {"member.Size", "text second"}}));
+    ASSERT_NE(twice, nullptr) << lastError;
+    EXPECT_EQ(twice->FindMember("Size"), 0);
+    EXPECT_EQ(twice->FindMember("size"), -1);
+    ClassChannel* tile = Make<ClassChannel>(
+        AddGroup(2), Settings({{"Guid", FormatGuidText(TestGuid(200))},
+                               {"interface.Face", FormatDefText(shape->GetDef())},
+                               {"interface.Face", FormatDefText(twice->GetDef())},
+                               {"value.Face.Area", "4"}}));
+    ASSERT_NE(tile, nullptr) << lastError;
+    EXPECT_EQ(tile->FindPosition("Face"), 0);
+    EXPECT_EQ(tile->GetClassValue(0, 0)->GetNumber(), 4.0);
+    EXPECT_EQ(tile->FindPosition("Back"), -1);
+    ClassInstanceChannel* instance = NewInstance(tile);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->GetValue("Face.Area"), nullptr);
+    EXPECT_EQ(instance->GetValue("Face.Area"), instance->GetValue(0, 0));
+}
+
 TEST_F(ClassTest, AClassThatGoesFirstLeavesItsInstancesWithoutAClass) {
     StandInChannelGroup* classes = AddGroup(2);
     ClassChannel* tile = MakeClass(classes, 200, {{"Shape", shape}});

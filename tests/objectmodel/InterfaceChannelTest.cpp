@@ -157,6 +157,24 @@ TEST_F(InterfaceTest, StorageStartsAtTheDefaultsIsSeparatePerIndexAndIsReused) {
     EXPECT_EQ(shape->AllocateStorage(), a) << "a freed index is given out again";
 }
 
+TEST_F(InterfaceTest, AStoredValueStaysWhereItIsWhileOtherStoragesComeAndGo) {
+    InterfaceChannel* shape =
+        MakeInterface(AddGroup(1), 100, {{"Area", "number 2"}, {"Label", "text box"}});
+    ASSERT_NE(shape, nullptr);
+    const int kept = shape->AllocateStorage();
+    MemberInstance* area = shape->GetStoredMember(kept, 0);
+    MemberInstance* label = shape->GetStoredMember(kept, 1);
+    ASSERT_TRUE(static_cast<MemberValue*>(label)->SetText("kept"));
+    std::vector<int> others;
+    for (int i = 0; i < 5000; ++i) others.push_back(shape->AllocateStorage());
+    for (size_t i = 0; i < others.size(); i += 2) shape->ReleaseStorage(others[i]);
+    for (int i = 0; i < 1000; ++i) shape->AllocateStorage();
+    EXPECT_EQ(shape->GetStoredMember(kept, 0), area);
+    EXPECT_EQ(shape->GetStoredMember(kept, 1), label);
+    EXPECT_EQ(static_cast<MemberValue*>(label)->GetText(), "kept");
+    EXPECT_EQ(shape->GetStorageCount(), 1 + 2500 + 1000);
+}
+
 TEST_F(InterfaceTest, CacheLinksGetAnIndexAreGivenUpAndAreClearedWhenTheInterfaceGoes) {
     InterfaceChannel* shape =
         MakeInterface(AddGroup(1), 100, {{"Area", "number"}, {"Label", "text"}});
@@ -186,6 +204,44 @@ TEST_F(InterfaceTest, CacheLinksGetAnIndexAreGivenUpAndAreClearedWhenTheInterfac
     engine->RemoveChannelGroup(0);
     EXPECT_EQ(second.GetLinkIndex(), -1);
     EXPECT_EQ(refused.GetLinkIndex(), -1);
+}
+
+TEST_F(InterfaceTest, FreedCacheLinkSlotsAreReusedLowestFirst) {
+    InterfaceChannel* shape = MakeInterface(AddGroup(1), 100, {{"Area", "number"}});
+    ASSERT_NE(shape, nullptr);
+    MemberCacheLink links[6];
+    for (int i = 0; i < 4; ++i) shape->AddCacheLink(&links[i], 0);
+    shape->RemoveCacheLink(&links[2]);
+    shape->RemoveCacheLink(&links[0]);
+    shape->AddCacheLink(&links[4], 0);
+    shape->AddCacheLink(&links[5], 0);
+    EXPECT_EQ(links[4].GetLinkIndex(), 0);
+    EXPECT_EQ(links[5].GetLinkIndex(), 2);
+    shape->AddCacheLink(&links[0], 0);
+    EXPECT_EQ(links[0].GetLinkIndex(), 4) << "no slot free: a new one";
+    engine->RemoveChannelGroup(0);  // while the links are there to be told
+}
+
+TEST_F(InterfaceTest, AHeldCacheLinkIsFoundWhateverIndexItCarries) {
+    StandInChannelGroup* group = AddGroup(1);
+    InterfaceChannel* shape = MakeInterface(group, 100, {{"Area", "number"}, {"Label", "text"}});
+    InterfaceChannel* colour = MakeInterface(group, 101, {{"Hue", "number"}});
+    ASSERT_TRUE(shape && colour);
+    MemberCacheLink other, shared;
+    colour->AddCacheLink(&other, 0);
+    shape->AddCacheLink(&shared, 1);
+    colour->AddCacheLink(&shared, 0);  // now carries colour's slot 1, shape holds it at 0
+    EXPECT_EQ(shared.GetLinkIndex(), 1);
+    EXPECT_EQ(shape->GetLinkedMember(&shared), 1);
+    shape->AddCacheLink(&shared, 0);
+    EXPECT_EQ(shared.GetLinkIndex(), 0) << "the slot it holds at shape, not a second one";
+    shape->RemoveCacheLink(&shared);
+    EXPECT_EQ(shape->GetLinkedMember(&shared), -1);
+    EXPECT_EQ(colour->GetLinkedMember(&shared), 0) << "colour still holds it";
+    MemberCacheLink next;
+    shape->AddCacheLink(&next, 0);
+    EXPECT_EQ(next.GetLinkIndex(), 0);
+    engine->RemoveChannelGroup(0);  // while the links are there to be told
 }
 
 // Saving one storage and loading into another, as a morph does.
