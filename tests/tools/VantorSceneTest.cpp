@@ -48,8 +48,8 @@ TEST_F(VantorScene, ASmallSceneStartsMorphsListsAndEndsInVantorHost) {
         "is group 0, the current project, with 40 channels",
         std::string("new in <project>") + kPathSeparator + "Include: SceneShapes.CGR",
         "SceneParts.CGR",
-        "box-0: Box -> Marker, ID 0 kept, 1 of 1 references valid, values carried over for "
-        "Shape, Position",
+        "box-0: Box -> Marker, ID 0 kept, 1 of 1 reference valid",
+        "  Position  Position   carried to Position",
         "reference 0 to box-0 (ID 0): valid",
         "Shape.Area   number  0.5",
         "crate-39: Crate -> Marker, ID 39 kept",
