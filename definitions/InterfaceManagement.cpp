@@ -10,6 +10,7 @@
 
 #include "Win32FileApi.h"
 #include "definitions/DefinitionTrailer.h"
+#include "module/Contained.h"
 #include "vantor/Vantor.h"
 
 namespace {
@@ -74,8 +75,10 @@ void InterfaceManagement::SetLoadingGroup(const char* path) {
 }
 
 void InterfaceManagement::LoadAllProjectFiles() {
-    RefreshProject();
-    projectScan.LoadAll();
+    Contained([&] {
+        RefreshProject();
+        projectScan.LoadAll();
+    });
 }
 
 void InterfaceManagement::LoadGroupForInterface(InterfaceDef def) {
@@ -127,6 +130,8 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
     // A copy: the caller's GUID may lie in an entry that a nested load deletes.
     const GUID wanted = groupGuid;
     if (projectScan.LoadEntry(wanted)) return;
+    // While the project's files are not known, nothing is taken from elsewhere in their place.
+    if (projectScan.CutShort()) return;
 
     if (!includeScanned) {
         // Once in the life of this object, even when the scan finds nothing or is refused.
@@ -138,6 +143,8 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
                                       kIncludeFolder, kPathSeparatorText})) {
             includeScan.Rescan(includePath);  // cut at the final separator: Include itself
         }
+        // A scan cut short by a failure is made again at the next miss.
+        if (includeScan.CutShort()) includeScanned = false;
     }
 
     // The copy goes to the Include directory beside currentProjectPath and is then found by
@@ -166,6 +173,12 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
 }
 
 void InterfaceManagement::CopyToProjectInclude(const char* sourcePath) {
+    // A copy the host's file services fail with a throw is a copy not made; the saver leaves no
+    // partial file behind.
+    Contained([&] { CopyIntoInclude(sourcePath); });
+}
+
+void InterfaceManagement::CopyIntoInclude(const char* sourcePath) {
     if (sourcePath == nullptr) return;
     PathText projectDirectory;
     ProjectDirectoryOf(projectDirectory, currentProjectPath);

@@ -2,6 +2,9 @@
 // definition channel, scripted engine, chosen file times and the real host fixture.
 #include "DefinitionTestSupport.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "DefinitionTrailer.h"
 #include "GuidText.h"
@@ -85,6 +89,16 @@ void TestDirectoryLister::SetExtensionFilter(const char* text) { extension = tex
 
 namespace {
 
+// A directory itself, not a link to one.
+bool IsRealDirectory(const std::string& path) {
+    struct stat status;
+#if defined(_WIN32)
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+#else
+    return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+#endif
+}
+
 bool EndsWithExtension(const std::string& name, const std::string& extension) {
     if (name.size() <= extension.size() + 1) return false;
     if (name[name.size() - extension.size() - 1] != '.') return false;
@@ -108,14 +122,17 @@ bool TestDirectoryLister::ReadDirectory(const char* searchPattern) {
     }
     const std::string directory = pattern.substr(0, pattern.size() - suffix.size());
     leadingNull = script.nullDirectoryName;
-    std::error_code error;
-    std::filesystem::directory_iterator listing(directory, error);
-    const bool opened = !error;
+    // Listed with the C library rather than std::filesystem, whose listing ends the program when
+    // memory runs out while it builds a name: a test lister fails as a host's would, with
+    // std::bad_alloc, and closes what it opened.
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), &closedir);
+    if (listing == nullptr) return false;
     // Every listing of a directory holds "." and "..", as the system's own listings do.
-    if (opened) directories = {".", ".."};
-    for (; listing != std::filesystem::directory_iterator(); listing.increment(error)) {
-        const std::string name = listing->path().filename().string();
-        if (std::filesystem::is_directory(listing->symlink_status(error))) {
+    directories = {".", ".."};
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (IsRealDirectory(directory + kPathSeparatorText + name)) {
             directories.push_back(name);
         } else if (EndsWithExtension(name, extension)) {
             files.push_back(name);
@@ -124,7 +141,7 @@ bool TestDirectoryLister::ReadDirectory(const char* searchPattern) {
     std::sort(files.begin(), files.end());
     std::sort(directories.begin(), directories.end());
     files.insert(files.end(), script.extraFileNames.begin(), script.extraFileNames.end());
-    return opened;
+    return true;
 }
 
 const char* TestDirectoryLister::GetListedFileName(int index) {
