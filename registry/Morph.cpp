@@ -9,10 +9,19 @@
 
 namespace {
 
-// The first position of the class that holds exactly that interface object, or -1.
-int FirstPositionOf(InterfaceCombination* combination, Interface* item) {
-    for (int j = 0; j < combination->GetClassInterfaceCount(); ++j) {
-        if (combination->GetClassInterface(j) == item) return j;
+// The position of the new class that takes the values at position of the old class, which holds
+// item; -1 when there is none. Positions holding the same interface object pair in order: the
+// k-th of the old class with the k-th of the new one, so no position's values land in another's
+// place (a morph into the instance's own class keeps every value where it was). An interface the
+// new class holds more often than the old one is written at its lower positions.
+int PartnerPosition(InterfaceCombination& oldClass, int position, Interface* item,
+                    InterfaceCombination& newClass) {
+    int earlier = 0;
+    for (int p = 0; p < position; ++p) {
+        if (oldClass.GetClassInterface(p) == item) ++earlier;
+    }
+    for (int j = 0; j < newClass.GetClassInterfaceCount(); ++j) {
+        if (newClass.GetClassInterface(j) == item && earlier-- == 0) return j;
     }
     return -1;
 }
@@ -29,8 +38,8 @@ private:
     int32_t& forced;
 };
 
-// Saves the values of the interface at position of the old class; null, with nothing kept, when
-// memory or the interface fails.
+// Saves what shared holds for the instance at storage, to be written back at position target of
+// the new class; null, with nothing kept, when memory or the interface fails.
 std::unique_ptr<SavedInterfaceValues> SaveValues(Interface& shared, int storage, int target) {
     std::unique_ptr<SavedInterfaceValues> values(new (std::nothrow) SavedInterfaceValues());
     if (values == nullptr) return nullptr;
@@ -79,7 +88,7 @@ void Morph(Oru_InterfaceUnique& registry, int id, ClassDef classDef) {
     for (int i = 0; i < oldClass->GetClassInterfaceCount(); ++i) {
         Interface* shared = oldClass->GetClassInterface(i);
         if (shared == nullptr) continue;
-        const int target = FirstPositionOf(newClass, shared);
+        const int target = PartnerPosition(*oldClass, i, shared, *newClass);
         if (target < 0) continue;
         const int storage = oldClass->GetInstanceStorageIndex(oldInstanceIndex, i);
         std::unique_ptr<SavedInterfaceValues> values = SaveValues(*shared, storage, target);

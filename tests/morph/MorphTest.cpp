@@ -131,6 +131,40 @@ TEST_F(Morph, AnInterfaceAtTwoPositionsOfTheNewClassIsWrittenBackAtTheLower) {
     EXPECT_EQ(instance->GetValue("Right.Label")->GetText(), "none");
 }
 
+// A class holding Weight twice: each position's values go to the position of the new class that
+// holds Weight as often before it, and a position without such a partner is written nowhere.
+TEST_F(Morph, AnInterfaceHeldTwicePairsItsPositionsInOrder) {
+    struct Case {
+        const char* into;
+        std::vector<std::pair<std::string, InterfaceChannel*>> positions;
+        std::vector<std::pair<const char*, double>> expected;
+    };
+    ClassChannel* tree = MakeClass(definitions, 210, {{"Trunk", weight}, {"Canopy", weight}});
+    ASSERT_NE(tree, nullptr) << lastError;
+    const std::vector<Case> cases = {
+        {"its own class", {}, {{"Trunk.Kg", 12}, {"Canopy.Kg", 6.5}}},
+        {"a class holding it twice among others",
+         {{"Top", weight}, {"Shape", shape}, {"Bottom", weight}},
+         {{"Top.Kg", 12}, {"Bottom.Kg", 6.5}}},
+        {"a class holding it once", {{"Mass", weight}}, {{"Mass.Kg", 12}}},
+    };
+    uint32_t item = 211;
+    for (const Case& c : cases) {
+        ClassChannel* target =
+            c.positions.empty() ? tree : MakeClass(definitions, item++, c.positions);
+        ASSERT_NE(target, nullptr) << lastError;
+        ClassInstanceChannel* grown = NewInstance(tree);
+        ASSERT_NE(grown, nullptr);
+        ASSERT_TRUE(grown->SetValue("Trunk.Kg", "12", nullptr));
+        ASSERT_TRUE(grown->SetValue("Canopy.Kg", "6.5", nullptr));
+        EXPECT_TRUE(grown->MorphInto(target->GetDef())) << c.into;
+        for (const auto& value : c.expected) {
+            EXPECT_EQ(grown->GetValue(value.first)->GetNumber(), value.second)
+                << c.into << ": " << value.first;
+        }
+    }
+}
+
 TEST_F(Morph, AnAdoptionThatRegistersNothingEndsWithoutWritingBack) {
     // A foreign class holding the shared interfaces that gives the old registration up and
     // registers nothing: the saved records must all be freed (the sanitizer sees any leak).
