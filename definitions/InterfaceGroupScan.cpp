@@ -18,7 +18,6 @@ namespace {
 
 // Extension filter of the listing: definition group files are channel group files.
 constexpr char kGroupFileExtension[] = "CGR";
-constexpr char kAllNamesPattern[] = "*.*";
 constexpr char kChannelsFolder[] = "channels";
 constexpr char kDirectoryModuleName[] = "Directory";
 
@@ -227,8 +226,9 @@ bool InterfaceGroupScan::Rescan(const char* path) {
     Clear();
     cutShort = false;
     if (path == nullptr) return false;
+    // A path that does not fit gives no root, so nothing outside its directory is scanned.
     PathText root;
-    CopyPathText(root, path);
+    CopyPathText(root, FitsPathText(path) ? path : "");
     CutBackToDirectory(root);
     CopyPathText(rootDirectory, root);
     if (std::strlen(rootDirectory) < static_cast<std::size_t>(kMinimumRootLength)) return false;

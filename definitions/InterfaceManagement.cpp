@@ -71,7 +71,8 @@ InterfaceManagement::~InterfaceManagement() = default;
 
 void InterfaceManagement::SetLoadingGroup(const char* path) {
     if (path == nullptr) return;
-    CopyPathText(loadingGroupPath, path);
+    // A path that does not fit is no path: cut, it would name an ancestor of the group's directory.
+    CopyPathText(loadingGroupPath, FitsPathText(path) ? path : "");
 }
 
 void InterfaceManagement::LoadAllProjectFiles() {
@@ -114,8 +115,10 @@ void InterfaceManagement::RefreshProject() {
     bool changed = !GuidEquals(guid, projectGuid);
     const char* fileName = project->GetFileName();
     if (fileName == nullptr) return;
+    // A file name that does not fit gives the project no directory (cut, it would name an
+    // ancestor of the project's): nothing outside the project is scanned or written.
     PathText name;
-    CopyPathText(name, fileName);
+    CopyPathText(name, FitsPathText(fileName) ? fileName : "");
     CopyPathText(currentProjectPath, name);
     if (!SameTextIgnoringCase(name, projectFileName)) changed = true;
     if (projectScanned && !changed) return;

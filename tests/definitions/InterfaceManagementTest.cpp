@@ -56,10 +56,13 @@ protected:
     int projectSlot = -1;
 };
 
-TEST_F(Management, TheLoadingGroupPathKeepsItsFirst258CharactersAndNullChangesNothing) {
-    const std::string path(300, 'q');
-    management.SetLoadingGroup(path.c_str());
-    EXPECT_EQ(std::string(management.loadingGroupPath), path.substr(0, 258));
+TEST_F(Management, ALoadingGroupPathThatDoesNotFitIsNoPathAndNullChangesNothing) {
+    const std::string fits(258, 'q');
+    management.SetLoadingGroup(fits.c_str());
+    EXPECT_EQ(std::string(management.loadingGroupPath), fits);
+    // Cut to 258 characters it would name another file, in an ancestor of its directory.
+    management.SetLoadingGroup((fits + "q").c_str());
+    EXPECT_EQ(std::string(management.loadingGroupPath), "");
     management.SetLoadingGroup(projectFile.c_str());
     management.SetLoadingGroup(nullptr);
     EXPECT_EQ(std::string(management.loadingGroupPath), projectFile);
