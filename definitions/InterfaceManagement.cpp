@@ -153,13 +153,15 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
     // The copy goes to the Include directory beside currentProjectPath and is then found by
     // rescanning the project tree. Should that directory not be the project scan's root (a first
     // loading-group path too short to scan, a later one scanned), the copy would land outside the
-    // tree and never be found: the project directory then counts as unusable too.
+    // tree and never be found: the project directory then counts as unusable too. The two are
+    // compared as the file system compares names, as a project reported in another case is the
+    // same project where case does not matter.
     PathText projectDirectory;
     ProjectDirectoryOf(projectDirectory, currentProjectPath);
     const char* root = projectScan.GetRootDirectory();
     const bool noProjectDirectory =
         std::strlen(root) < static_cast<std::size_t>(InterfaceGroupScan::kMinimumRootLength) ||
-        std::strcmp(projectDirectory, root) != 0;
+        !SamePathText(projectDirectory, root);
     const GroupFileEntry* found = includeScan.FindEntry(wanted);
     if (found == nullptr) return;
     if (noProjectDirectory) {

@@ -198,6 +198,31 @@ TEST_F(Management, ACopyIsNeverWrittenOutsideTheScannedProjectTree) {
     ASSERT_EQ(chdir(cwd.c_str()), 0);
 }
 
+TEST_F(Management, PathTextsCompareAsTheFileSystemComparesNames) {
+    EXPECT_TRUE(SamePathText("Proj/Sub", "Proj/Sub"));
+    EXPECT_FALSE(SamePathText("Proj/Sub", "Proj/Su"));
+    EXPECT_EQ(SamePathText("Proj/Sub", "pROJ/sUB"), !kPathCaseMatters);
+}
+
+TEST_F(Management, AProjectReportedInAnotherCaseIsItsOwnDirectoryWhereCaseDoesNotMatter) {
+    const std::string host = HostFile({"Shapes.CGR"}, DefinitionFileBytes(TestGuid(2)));
+    SetProject(projectFile, TestGuid(50));
+    management.RefreshProject();
+    // The same GUID under a name differing in case only: not a new project, so not rescanned.
+    SetProject(tree.Path({"PROJ", "Project.CGR"}), TestGuid(50));
+    management.LoadGroupForClass(ClassDef{TestGuid(2), TestGuid(200)});
+    ASSERT_EQ(engine->loads.size(), 1u);
+    if (kPathCaseMatters) {
+        // Another directory than the one scanned: nothing is copied there, the host file loads.
+        EXPECT_EQ(engine->loads, Paths{host});
+        EXPECT_TRUE(ProjectIncludeNames().empty());
+    } else {
+        EXPECT_EQ(ProjectIncludeNames(), Paths{"Shapes.CGR"});
+        EXPECT_TRUE(SamePathText(engine->loads[0].c_str(), ProjectInclude("Shapes.CGR").c_str()))
+            << engine->loads[0];
+    }
+}
+
 TEST_F(Management, TheHostTreeIsScannedOnTheFirstMissAndNeverAgain) {
     SetProject(projectFile, TestGuid(50));
     management.LoadGroupForInterface(InterfaceDef{TestGuid(3), TestGuid(100)});
