@@ -206,6 +206,7 @@ StandInChannelGroup* DefinitionGroup(const char* fileName, const GUID& groupGuid
 
 Zem_ChannelGroup* ScriptedEngine::LoadChannelGroup(const char* path, int flags) {
     loads.push_back(path ? path : "");
+    loadFlags.push_back(flags);
     if (realLoading) return StandInEngine::LoadChannelGroup(path, flags);
     if (loadInstead) return loadInstead(path);
     const GUID groupGuid = ReadTrailerGuid(path);

@@ -125,6 +125,14 @@ TEST_F(EndToEnd, AProjectPathThatDoesNotFitLeavesItsParentUntouchedAndLoadsTheHo
     EXPECT_EQ(TreeEntries(outer.Root()), before) << "nothing is written above or in the project";
 }
 
+TEST_F(EndToEnd, TheHostsListingFindsDefinitionFilesWhateverTheCaseOfTheirExtension) {
+    OpenProject();
+    const std::string lower = tree.Write({"proj", "a.cgr"}, InterfaceGroup(1, 10));
+    const std::string mixed = tree.Write({"proj", "b.CgR"}, InterfaceGroup(2, 20));
+    registry->LoadAllProjectFiles();
+    EXPECT_EQ(engine->loads, (Paths{lower, mixed}));
+}
+
 TEST_F(EndToEnd, HostEventFourStartsTheScansOver) {
     EXPECT_EQ(registry->GetOrInitInterface(TestInterfaceDef(1, 10)), nullptr);
     const std::string late = Host({"Late.CGR"}, InterfaceGroup(1, 10));

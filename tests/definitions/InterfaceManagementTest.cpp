@@ -223,6 +223,30 @@ TEST_F(Management, AProjectReportedInAnotherCaseIsItsOwnDirectoryWhereCaseDoesNo
     }
 }
 
+TEST_F(Management, AProjectRootOfTwoToFourCharactersIsNoDirectoryToCopyInto) {
+    const std::string host = HostFile({"Shapes.CGR"}, DefinitionFileBytes(TestGuid(2)));
+    for (const std::string root : {"a", "ab", "abc"}) {
+        SCOPED_TRACE(root);
+        engine->loads.clear();
+        InterfaceManagement fresh;
+        SetProject(kPathSeparatorText + root + kPathSeparatorText + "P.CGR", TestGuid(50));
+        fresh.LoadGroupForClass(ClassDef{TestGuid(2), TestGuid(200)});
+        EXPECT_EQ(engine->loads, Paths{host});
+    }
+}
+
+TEST_F(Management, WithoutAProjectTheTreeScannedIsTheLoadingGroupsEvenAfterAProjectWasSeen) {
+    // A project whose directory is too short to scan leaves its path as the current one.
+    SetProject(std::string(kPathSeparatorText) + "a" + kPathSeparatorText + "P.CGR", TestGuid(50));
+    management.RefreshProject();
+    ASSERT_FALSE(management.projectScanned);
+    manager.projectIndex = -1;
+    const std::string definition = tree.Write({"proj", "a.CGR"}, DefinitionFileBytes(TestGuid(1)));
+    management.SetLoadingGroup(projectFile.c_str());
+    management.LoadGroupForClass(ClassDef{TestGuid(1), TestGuid(100)});
+    EXPECT_EQ(engine->loads, Paths{definition});
+}
+
 TEST_F(Management, TheHostTreeIsScannedOnTheFirstMissAndNeverAgain) {
     SetProject(projectFile, TestGuid(50));
     management.LoadGroupForInterface(InterfaceDef{TestGuid(3), TestGuid(100)});
