@@ -2,9 +2,6 @@
 // definition channel, scripted engine, chosen file times and the real host fixture.
 #include "DefinitionTestSupport.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -13,6 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 #include "DefinitionTrailer.h"
 #include "GuidText.h"
@@ -89,16 +91,6 @@ void TestDirectoryLister::SetExtensionFilter(const char* text) { extension = tex
 
 namespace {
 
-// A directory itself, not a link to one.
-bool IsRealDirectory(const std::string& path) {
-    struct stat status;
-#if defined(_WIN32)
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-#else
-    return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-#endif
-}
-
 bool EndsWithExtension(const std::string& name, const std::string& extension) {
     if (name.size() <= extension.size() + 1) return false;
     if (name[name.size() - extension.size() - 1] != '.') return false;
@@ -122,22 +114,43 @@ bool TestDirectoryLister::ReadDirectory(const char* searchPattern) {
     }
     const std::string directory = pattern.substr(0, pattern.size() - suffix.size());
     leadingNull = script.nullDirectoryName;
-    // Listed with the C library rather than std::filesystem, whose listing ends the program when
-    // memory runs out while it builds a name: a test lister fails as a host's would, with
-    // std::bad_alloc, and closes what it opened.
+    // Listed with the system's own calls rather than std::filesystem, whose listing ends the
+    // program when memory runs out while it builds a name: a test lister fails as a host's
+    // would, with std::bad_alloc, and closes what it opened. Every listing of a directory holds
+    // "." and "..", as the system's own listings do. Links to directories are no directories.
+#if defined(_WIN32)
+    // FindFirstFileA, not the C library's opendir, which asks the attributes that tests count.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + kPathSeparatorText + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> listing(search, &FindClose);
+    directories = {".", ".."};
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        const DWORD kind = found.dwFileAttributes;
+        if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 && (kind & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            directories.push_back(name);
+        } else if (EndsWithExtension(name, extension)) {
+            files.push_back(name);
+        }
+    } while (FindNextFileA(listing.get(), &found));
+#else
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), &closedir);
     if (listing == nullptr) return false;
-    // Every listing of a directory holds "." and "..", as the system's own listings do.
     directories = {".", ".."};
     while (const dirent* entry = readdir(listing.get())) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (IsRealDirectory(directory + kPathSeparatorText + name)) {
+        struct stat status;
+        if (lstat((directory + kPathSeparatorText + name).c_str(), &status) == 0 &&
+            S_ISDIR(status.st_mode)) {
             directories.push_back(name);
         } else if (EndsWithExtension(name, extension)) {
             files.push_back(name);
         }
     }
+#endif
     std::sort(files.begin(), files.end());
     std::sort(directories.begin(), directories.end());
     files.insert(files.end(), script.extraFileNames.begin(), script.extraFileNames.end());

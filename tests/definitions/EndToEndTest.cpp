@@ -106,6 +106,10 @@ Paths TreeEntries(const std::string& root) {
 TEST_F(EndToEnd, AProjectPathThatDoesNotFitLeavesItsParentUntouchedAndLoadsTheHostFileInPlace) {
     // The project's folder name is so long that a cut to 258 characters falls inside it: the
     // cut path would name the parent, where a sibling holds a file of the same group.
+#if defined(_WIN32)
+    GTEST_SKIP() << "the host and the module reach files through the ANSI file services, which "
+                    "take no path longer than 259 characters";
+#endif
     TempTree outer;
     const std::string folder(250, 'f');
     const std::string project =

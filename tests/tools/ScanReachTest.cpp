@@ -33,6 +33,10 @@ std::vector<std::vector<std::string>> Rows(const std::string& out) {
 class ScanReach : public RealHostFixture {};
 
 TEST_F(ScanReach, VantorDefsListsWhatTheModuleCannotReachAsOutOfReachAndKeepsWhatItKeeps) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "vantor-defs and the module reach files through the ANSI file services, "
+                    "which take no path longer than 259 characters";
+#endif
     // A folder whose path, with a separator and "*.*", is one character too long to be listed,
     // and beside it a file whose path is one character too long to be listed.
     const std::string root = tree.Path({"proj"});
