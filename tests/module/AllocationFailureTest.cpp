@@ -17,6 +17,7 @@
 #include "ObjectModelGroupFiles.h"
 #include "StandInFeedback.h"
 #include "TestGuids.h"
+#include "TileAndCrate.h"
 #include "definitions/InterfaceGroupScan.h"
 #include "definitions/InterfaceManagement.h"
 #include "module/ModuleEntry.h"
@@ -276,35 +277,15 @@ TEST(InstanceIdsFailing, NoAllocationFailureEscapesAnIdAndReferenceLifeCycle) {
 
 // ---- A morph through the sample object model ----
 
-class MorphWorld : public ObjectModelFixture {
+class MorphWorld : public TileAndCrate {
 protected:
     void SetUp() override {
-        ObjectModelFixture::SetUp();
-        MakeShapeAndColour();
-        weight = MakeInterface(definitions, 102, {{"Kg", "number 10"}});
-        position = MakeInterface(definitions, 103, {{"X", "number 0"}});
-        tile =
-            MakeClass(definitions, 200, {{"Shape", shape}, {"Colour", colour}, {"Weight", weight}});
-        crate = MakeClass(definitions, 201,
-                          {{"Position", position}, {"Colour", colour}, {"Shape", shape}});
-        ASSERT_TRUE(weight && position && tile && crate) << lastError;
-        instance = NewInstance(tile, AddGroup(5));
-        ASSERT_NE(instance, nullptr);
-        ASSERT_TRUE(instance->SetValue("Shape.Area", "3.5", nullptr));
-        ASSERT_TRUE(instance->SetValue("Colour.Hue", "0.9", nullptr));
-        ASSERT_TRUE(instance->SetValue("Weight.Kg", "20", nullptr));
-        id = instance->GetUniqueID(0);
+        TileAndCrate::SetUp();
         reference = registry->GetClassInstanceIDRef(id);
     }
 
 public:
-    using ObjectModelFixture::registry;
-    double Number(const char* path) { return instance->GetValue(path)->GetNumber(); }
-
-    InterfaceChannel *weight = nullptr, *position = nullptr;
-    ClassChannel *tile = nullptr, *crate = nullptr;
-    ClassInstanceChannel* instance = nullptr;
-    int id = -1;
+    using TileAndCrate::registry;
     int reference = -1;
 };
 

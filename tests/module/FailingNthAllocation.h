@@ -1,6 +1,6 @@
 // FailingNthAllocation.h - Makes one chosen allocation of this test program fail, as memory
-// running out at that point would: the program's global operator new and delete, in every form
-// (plain and array, throwing and nothrow, aligned, sized), are replaced by counting ones.
+// running out at that point would, through the program's replaced allocation functions
+// (tests/support/ReplacedAllocation.h).
 #pragma once
 
 #include <functional>
@@ -17,8 +17,6 @@ public:
 
     // True once the nth allocation was asked for (and refused).
     bool Reached() const;
-    // Allocations counted so far.
-    long Counted() const;
 
     // False where the replaced functions are bypassed (valgrind brings its own unless told
     // --soname-synonyms=somalloc=nouserintercepts); the tests skip then.

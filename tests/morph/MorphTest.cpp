@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MockObjectModel.h"
-#include "ObjectModelFixture.h"
+#include "TileAndCrate.h"
 
 namespace {
 
@@ -12,39 +12,7 @@ using ::testing::Invoke;
 using ::testing::NiceMock;
 using ::testing::Return;
 
-class Morph : public ObjectModelFixture {
-protected:
-    void SetUp() override {
-        ObjectModelFixture::SetUp();
-        MakeShapeAndColour();
-        weight = MakeInterface(definitions, 102, {{"Kg", "number 10"}});
-        position = MakeInterface(definitions, 103, {{"X", "number 0"}});
-        // Shared: Shape (old 0, new 2) and Colour (old 1, new 1); Weight only old, Position only
-        // new.
-        tile =
-            MakeClass(definitions, 200, {{"Shape", shape}, {"Colour", colour}, {"Weight", weight}});
-        crate = MakeClass(definitions, 201,
-                          {{"Position", position}, {"Colour", colour}, {"Shape", shape}});
-        ASSERT_TRUE(shape && colour && weight && position && tile && crate) << lastError;
-        instance = NewInstance(tile, AddGroup(5));
-        ASSERT_NE(instance, nullptr);
-        for (auto& value :
-             std::vector<std::pair<const char*, const char*>>{{"Shape.Area", "3.5"},
-                                                              {"Shape.Label", "fragile"},
-                                                              {"Colour.Hue", "0.9"},
-                                                              {"Weight.Kg", "20"}}) {
-            ASSERT_TRUE(instance->SetValue(value.first, value.second, nullptr));
-        }
-        id = instance->GetUniqueID(0);
-        ASSERT_GE(id, 0);
-    }
-    double Number(const char* path) { return instance->GetValue(path)->GetNumber(); }
-
-    InterfaceChannel *weight = nullptr, *position = nullptr;
-    ClassChannel *tile = nullptr, *crate = nullptr;
-    ClassInstanceChannel* instance = nullptr;
-    int id = -1;
-};
+class Morph : public TileAndCrate {};
 
 TEST_F(Morph, KeepsTheIDAndReferencesAndCarriesTheSharedValues) {
     const int reference = registry->GetClassInstanceIDRef(id);
