@@ -74,8 +74,9 @@ int Oru_InterfaceUnique::GetNewUniqueClassInstanceID(int classIndex, int instanc
         }
         id = forceNewID_;
         Record* replaced = static_cast<Record*>(instanceInfos.GetItem(id));
-        if (replaced != nullptr && engine != nullptr)
+        if (replaced != nullptr && engine != nullptr) {
             Tell(engine->messageSinkB, kForcedSlotTakenMessage);
+        }
         instanceInfos.SetItem(record, id);
         // The replaced record is given up like a removed one, so it no longer lends out a
         // pointer; one that a removal further up is still telling its instance about is left
