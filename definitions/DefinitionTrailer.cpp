@@ -35,6 +35,11 @@ bool IsRegularFile(const char* path) {
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+bool LastFailureWasMemory() {
+    const DWORD error = GetLastError();
+    return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY;
+}
+
 GUID ReadTrailerGuid(const char* path) {
     if (path == nullptr || !IsRegularFile(path)) return GUID{};
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

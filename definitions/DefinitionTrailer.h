@@ -30,3 +30,7 @@ GUID ReadTrailerGuid(const char* path);
 
 // True when path names a regular file, by its Win32 attributes.
 bool IsRegularFile(const char* path);
+
+// True when the file service that failed last did so for want of memory, as the system's last
+// error says: such a file is not missing or unreadable, only not reachable at this moment.
+bool LastFailureWasMemory();

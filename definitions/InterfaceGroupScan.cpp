@@ -6,17 +6,18 @@
 // from an entry, and hands the engine a copy of the path, never the entry's own text.
 #include "definitions/InterfaceGroupScan.h"
 
+#include <memory>
 #include <new>
 
 #include "Win32FileApi.h"
 #include "definitions/DefinitionTrailer.h"
+#include "module/Contained.h"
 #include "vantor/Vantor.h"
 
 namespace {
 
 // Extension filter of the listing: definition group files are channel group files.
 constexpr char kGroupFileExtension[] = "CGR";
-constexpr char kAllNamesPattern[] = "*.*";
 constexpr char kChannelsFolder[] = "channels";
 constexpr char kDirectoryModuleName[] = "Directory";
 
@@ -40,8 +41,9 @@ bool IsGroupLoaded(EngineInterface& engine, const GUID& groupGuid) {
 }
 
 // A new directory-listing channel from the host's Directory module, or null when the module is
-// missing, its path does not fit, or what it made is not a directory lister.
-Zem_DirectoryList* CreateDirectoryLister(EngineInterface& engine) {
+// missing, its path does not fit, what it made is not a directory lister, or the host failed
+// (failed is then set).
+std::unique_ptr<Zem_DirectoryList> CreateDirectoryLister(EngineInterface& engine, bool& failed) {
     if (engine.channelManager == nullptr) return nullptr;
     PathText modulePath;
     if (!ComposePath(modulePath,
@@ -49,13 +51,17 @@ Zem_DirectoryList* CreateDirectoryLister(EngineInterface& engine) {
                       kPathSeparatorText, kDirectoryModuleName, kDynamicLibraryExtension})) {
         return nullptr;
     }
-    Zem_Channel* channel = engine.channelManager->CreateChannelFromModule(modulePath);
+    std::unique_ptr<Zem_Channel> channel;
+    failed = !Contained(
+        [&] { channel.reset(engine.channelManager->CreateChannelFromModule(modulePath)); });
     if (channel == nullptr) return nullptr;
-    if (!GuidEquals(channel->GetChannelType().channelTypeGuid, kDirectoryListChannelType)) {
-        delete channel;
+    ChannelType type;
+    if (!Contained([&] { type = channel->GetChannelType(); })) {
+        failed = true;
         return nullptr;
     }
-    return static_cast<Zem_DirectoryList*>(channel);
+    if (!GuidEquals(type.channelTypeGuid, kDirectoryListChannelType)) return nullptr;
+    return std::unique_ptr<Zem_DirectoryList>(static_cast<Zem_DirectoryList*>(channel.release()));
 }
 
 }  // namespace
@@ -88,7 +94,8 @@ bool InterfaceGroupScan::LoadEntry(const GUID& groupGuid) {
     // The load may rebuild this list and delete the entry; the engine gets a copy that outlives it.
     PathText path;
     CopyPathText(path, entry->path);
-    return globalEngine->LoadChannelGroup(path, 0) != nullptr;
+    // A load that throws has loaded nothing the module could use.
+    return Contained(false, [&] { return globalEngine->LoadChannelGroup(path, 0) != nullptr; });
 }
 
 bool InterfaceGroupScan::AddEntry(GroupFileEntry* entry) {
@@ -100,7 +107,10 @@ bool InterfaceGroupScan::AddRegularFileEntry(GroupFileEntry* entry) {
     // Opened without sharing: a file that another program holds open at this moment is not listed.
     HANDLE file = CreateFileA(entry->path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        if (LastFailureWasMemory()) cutShort = true;
+        return false;
+    }
     // A file whose creation time cannot be read cannot be ranked against its rivals.
     const bool timed = GetFileTime(file, &entry->creationTime, nullptr, nullptr) != FALSE;
     CloseHandle(file);
@@ -108,9 +118,18 @@ bool InterfaceGroupScan::AddRegularFileEntry(GroupFileEntry* entry) {
 
     const auto found = slotByGuid.find(entry->groupGuid);
     if (found == slotByGuid.end()) {
-        const int slot = entries.AddItem(entry);
-        if (slot < 0) return false;  // the list cannot grow: the caller keeps the entry
-        slotByGuid.emplace(entry->groupGuid, slot);
+        // The index takes the slot the append is to fill before the list grows, so that when
+        // either runs out of memory neither is changed and the caller keeps the entry.
+        const int slot = entries.GetItemCount();
+        if (!Contained([&] { slotByGuid.emplace(entry->groupGuid, slot); })) {
+            cutShort = true;
+            return false;
+        }
+        if (entries.AddItem(entry) != slot) {
+            slotByGuid.erase(entry->groupGuid);
+            cutShort = true;
+            return false;
+        }
         return true;
     }
     const int slot = found->second;
@@ -129,25 +148,36 @@ void InterfaceGroupScan::LoadAll() {
         if (entry == nullptr) continue;
         // Nothing of the entry is read after the load: a nested request may have deleted it.
         const GUID groupGuid = entry->groupGuid;
-        if (!IsGroupLoaded(*globalEngine, groupGuid)) LoadEntry(groupGuid);
+        // An entry whose state the engine cannot tell is passed over.
+        bool loaded = true;
+        Contained([&] { loaded = IsGroupLoaded(*globalEngine, groupGuid); });
+        if (!loaded) LoadEntry(groupGuid);
     }
 }
 
 void InterfaceGroupScan::ScanDirectory(const char* directory) {
-    if (directory == nullptr || globalEngine == nullptr) return;
+    if (directory == nullptr || globalEngine == nullptr || cutShort) return;
     PathText pattern;
     if (!ComposePath(pattern, {directory, kPathSeparatorText, kAllNamesPattern},
                      kComposedPathMaxLength)) {
         return;
     }
-    Zem_DirectoryList* lister = CreateDirectoryLister(*globalEngine);
+    bool failed = false;
+    const std::unique_ptr<Zem_DirectoryList> lister = CreateDirectoryLister(*globalEngine, failed);
+    if (failed) cutShort = true;
     if (lister == nullptr) return;
-    lister->SetExtensionFilter(kGroupFileExtension);
-    lister->ReadDirectory(pattern);
+    // A listing that throws cuts the whole scan short.
+    if (!Contained([&] { ScanListedDirectory(*lister, directory, pattern); })) cutShort = true;
+}
+
+void InterfaceGroupScan::ScanListedDirectory(Zem_DirectoryList& lister, const char* directory,
+                                             const char* pattern) {
+    lister.SetExtensionFilter(kGroupFileExtension);
+    lister.ReadDirectory(pattern);
 
     PathText path;
-    for (int i = 0; i < lister->GetListedFileCount(); ++i) {
-        const char* name = lister->GetListedFileName(i);
+    for (int i = 0; i < lister.GetListedFileCount(); ++i) {
+        const char* name = lister.GetListedFileName(i);
         if (name == nullptr || name[0] == '\0') continue;
         // An entry holds at most kPathTextMaxLength characters; a longer path is passed over, since
         // its cut form would name another file.
@@ -155,18 +185,30 @@ void InterfaceGroupScan::ScanDirectory(const char* directory) {
         // Deliberate: a file without an accepted trailer is left out. Listed under the all-zero
         // GUID, the earliest ordinary group file of the tree (the project file among them) would
         // be loaded by LoadAll as if it were a definition.
+        SetLastError(ERROR_SUCCESS);
         const GUID groupGuid = ReadGroupGuid(path);
-        if (GuidIsZero(groupGuid)) continue;
+        if (GuidIsZero(groupGuid)) {
+            // Not known to be without a trailer while memory ran out reading it.
+            if (LastFailureWasMemory()) {
+                cutShort = true;
+                return;
+            }
+            continue;
+        }
         auto* entry = new (std::nothrow) GroupFileEntry{};
-        if (entry == nullptr) continue;
+        if (entry == nullptr) {
+            cutShort = true;
+            return;
+        }
         CopyPathText(entry->path, path);
         entry->groupGuid = groupGuid;
         // A trailer was just read from it, so ReadGroupGuid has found it a regular file.
         if (!AddRegularFileEntry(entry)) delete entry;
+        if (cutShort) return;
     }
 
-    for (int i = 0; i < lister->GetListedDirectoryCount(); ++i) {
-        const char* name = lister->GetListedDirectoryName(i);
+    for (int i = 0; i < lister.GetListedDirectoryCount(); ++i) {
+        const char* name = lister.GetListedDirectoryName(i);
         if (name == nullptr || name[0] == '\0' || SameTextIgnoringCase(name, ".") ||
             SameTextIgnoringCase(name, "..")) {
             continue;
@@ -176,18 +218,26 @@ void InterfaceGroupScan::ScanDirectory(const char* directory) {
             continue;
         }
         ScanDirectory(path);
+        if (cutShort) return;
     }
-    delete lister;
 }
 
 bool InterfaceGroupScan::Rescan(const char* path) {
     Clear();
+    cutShort = false;
     if (path == nullptr) return false;
+    // A path that does not fit gives no root, so nothing outside its directory is scanned.
     PathText root;
-    CopyPathText(root, path);
+    CopyPathText(root, FitsPathText(path) ? path : "");
     CutBackToDirectory(root);
     CopyPathText(rootDirectory, root);
     if (std::strlen(rootDirectory) < static_cast<std::size_t>(kMinimumRootLength)) return false;
     ScanDirectory(rootDirectory);
+    // A scan cut short would hold a file of a group whose earlier file was left out: what is
+    // listed could be wrong, so nothing is.
+    if (cutShort) {
+        Clear();
+        return false;
+    }
     return true;
 }

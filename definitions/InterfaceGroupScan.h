@@ -12,6 +12,8 @@
 #include "vantor/Guid.h"
 #include "vantor/Zem_List.h"
 
+class Zem_DirectoryList;
+
 class InterfaceGroupScan final {
 public:
     InterfaceGroupScan();
@@ -40,8 +42,12 @@ public:
     // separator): a directory's files before its subdirectories, subdirectories depth first.
     void ScanDirectory(const char* directory);
     // Clears, stores the directory of path as the root and scans it; false when nothing was
-    // scanned (null path, or a root of fewer than kMinimumRootLength characters).
+    // scanned (null path, or a root of fewer than kMinimumRootLength characters) or the scan was
+    // cut short.
     bool Rescan(const char* path);
+    // True when the last Rescan was cut short by a failure (memory running out, the host's
+    // listing failing): the list is then empty, as no file of the tree is known for sure.
+    bool CutShort() const { return cutShort; }
 
     static constexpr int kMinimumRootLength = 5;
 
@@ -51,6 +57,8 @@ public:
 private:
     // AddEntry for a path that names a regular file (its attributes are not asked again).
     bool AddRegularFileEntry(GroupFileEntry* entry);
+    // ScanDirectory's walk over one directory, with its listing channel and search pattern.
+    void ScanListedDirectory(Zem_DirectoryList& lister, const char* directory, const char* pattern);
 
     struct GuidHash {
         std::size_t operator()(const GUID& g) const {
@@ -65,4 +73,5 @@ private:
     // Slot of the one entry of each group GUID. Kept in step with entries by Clear and AddEntry,
     // the only changes the list ever sees, so a lookup answers what a walk in list order would.
     std::unordered_map<GUID, int, GuidHash, GuidEqual> slotByGuid;
+    bool cutShort = false;  // a failure ended the running or the last scan early
 };

@@ -10,6 +10,7 @@
 
 #include "Win32FileApi.h"
 #include "definitions/DefinitionTrailer.h"
+#include "module/Contained.h"
 #include "vantor/Vantor.h"
 
 namespace {
@@ -70,12 +71,15 @@ InterfaceManagement::~InterfaceManagement() = default;
 
 void InterfaceManagement::SetLoadingGroup(const char* path) {
     if (path == nullptr) return;
-    CopyPathText(loadingGroupPath, path);
+    // A path that does not fit is no path: cut, it would name an ancestor of the group's directory.
+    CopyPathText(loadingGroupPath, FitsPathText(path) ? path : "");
 }
 
 void InterfaceManagement::LoadAllProjectFiles() {
-    RefreshProject();
-    projectScan.LoadAll();
+    Contained([&] {
+        RefreshProject();
+        projectScan.LoadAll();
+    });
 }
 
 void InterfaceManagement::LoadGroupForInterface(InterfaceDef def) {
@@ -111,8 +115,10 @@ void InterfaceManagement::RefreshProject() {
     bool changed = !GuidEquals(guid, projectGuid);
     const char* fileName = project->GetFileName();
     if (fileName == nullptr) return;
+    // A file name that does not fit gives the project no directory (cut, it would name an
+    // ancestor of the project's): nothing outside the project is scanned or written.
     PathText name;
-    CopyPathText(name, fileName);
+    CopyPathText(name, FitsPathText(fileName) ? fileName : "");
     CopyPathText(currentProjectPath, name);
     if (!SameTextIgnoringCase(name, projectFileName)) changed = true;
     if (projectScanned && !changed) return;
@@ -127,6 +133,8 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
     // A copy: the caller's GUID may lie in an entry that a nested load deletes.
     const GUID wanted = groupGuid;
     if (projectScan.LoadEntry(wanted)) return;
+    // While the project's files are not known, nothing is taken from elsewhere in their place.
+    if (projectScan.CutShort()) return;
 
     if (!includeScanned) {
         // Once in the life of this object, even when the scan finds nothing or is refused.
@@ -138,18 +146,22 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
                                       kIncludeFolder, kPathSeparatorText})) {
             includeScan.Rescan(includePath);  // cut at the final separator: Include itself
         }
+        // A scan cut short by a failure is made again at the next miss.
+        if (includeScan.CutShort()) includeScanned = false;
     }
 
     // The copy goes to the Include directory beside currentProjectPath and is then found by
     // rescanning the project tree. Should that directory not be the project scan's root (a first
     // loading-group path too short to scan, a later one scanned), the copy would land outside the
-    // tree and never be found: the project directory then counts as unusable too.
+    // tree and never be found: the project directory then counts as unusable too. The two are
+    // compared as the file system compares names, as a project reported in another case is the
+    // same project where case does not matter.
     PathText projectDirectory;
     ProjectDirectoryOf(projectDirectory, currentProjectPath);
     const char* root = projectScan.GetRootDirectory();
     const bool noProjectDirectory =
         std::strlen(root) < static_cast<std::size_t>(InterfaceGroupScan::kMinimumRootLength) ||
-        std::strcmp(projectDirectory, root) != 0;
+        !SamePathText(projectDirectory, root);
     const GroupFileEntry* found = includeScan.FindEntry(wanted);
     if (found == nullptr) return;
     if (noProjectDirectory) {
@@ -166,6 +178,12 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
 }
 
 void InterfaceManagement::CopyToProjectInclude(const char* sourcePath) {
+    // A copy the host's file services fail with a throw is a copy not made; the saver leaves no
+    // partial file behind.
+    Contained([&] { CopyIntoInclude(sourcePath); });
+}
+
+void InterfaceManagement::CopyIntoInclude(const char* sourcePath) {
     if (sourcePath == nullptr) return;
     PathText projectDirectory;
     ProjectDirectoryOf(projectDirectory, currentProjectPath);

@@ -22,6 +22,11 @@ public:
     void LoadGroupByGuid(const GUID& groupGuid);
     void CopyToProjectInclude(const char* sourcePath);
 
+private:
+    // CopyToProjectInclude's copy, which may throw from the host's file services.
+    void CopyIntoInclude(const char* sourcePath);
+
+public:
     bool projectScanned;
     GUID projectGuid;
     char projectFileName[kPathTextSize];

@@ -17,6 +17,20 @@ inline constexpr int kComposedPathMaxLength = kPathTextSize - 1;
 
 using PathText = char[kPathTextSize];
 
+// The search pattern a directory is listed with, after the directory and a separator.
+inline constexpr char kAllNamesPattern[] = "*.*";
+
+// What a scan of a directory tree reaches: a directory whose search pattern fits a composed path,
+// and in it a file whose whole path fits a path text. The rest is out of reach, with the whole
+// subtree of a directory out of reach: cut, its path would name another file or directory.
+inline bool ScanReachesDirectory(std::size_t directoryLength) {
+    return directoryLength + (sizeof kPathSeparatorText - 1) + (sizeof kAllNamesPattern - 1) <=
+           static_cast<std::size_t>(kComposedPathMaxLength);
+}
+inline bool ScanReachesFile(std::size_t pathLength) {
+    return pathLength <= static_cast<std::size_t>(kPathTextMaxLength);
+}
+
 // Bounded copy: a longer source keeps its first kPathTextMaxLength characters; null gives "".
 inline void CopyPathText(PathText& target, const char* source) {
     std::size_t length = 0;
@@ -27,6 +41,12 @@ inline void CopyPathText(PathText& target, const char* source) {
         std::memmove(target, source, length);
     }
     target[length] = '\0';
+}
+
+// True when the whole of text fits a path text. A path that does not fit is never cut for use:
+// cut inside a folder name, it names that folder's parent.
+inline bool FitsPathText(const char* text) {
+    return std::strlen(text) <= static_cast<std::size_t>(kPathTextMaxLength);
 }
 
 // Joins the parts into target when the whole fits in maxLength characters; otherwise target is

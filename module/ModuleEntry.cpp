@@ -4,6 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "definitions/InterfaceManagement.h"
+#include "module/Contained.h"
+#include "profiler/ProfileOO.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {
@@ -30,6 +33,16 @@ extern "C" ChannelType* GetType() {
     return &descriptor;
 }
 
-// The channel allocates its owned objects without throwing, so a failed allocation yields null
-// here or a channel without that object, never an exception across the C boundary.
-extern "C" Zem_Channel* InitDLL() { return new (std::nothrow) Oru_InterfaceUnique(); }
+// Without memory for the channel or for either object it owns, the host gets null: never a
+// channel that lacks part of itself, and never an exception across the C boundary.
+extern "C" Zem_Channel* InitDLL() {
+    return Contained<Zem_Channel*>(nullptr, []() -> Zem_Channel* {
+        auto* channel = new (std::nothrow) Oru_InterfaceUnique();
+        if (channel != nullptr &&
+            (channel->interfaceManagement == nullptr || channel->profiler == nullptr)) {
+            delete channel;
+            return nullptr;
+        }
+        return channel;
+    });
+}

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Win32FileApi.h"
+#include "module/Contained.h"
 #include "profiler/ReportLine.h"
 #include "vantor/ChannelGroup.h"
 #include "vantor/Engine.h"
@@ -30,31 +31,45 @@ constexpr int kDecimals = 2;
 // out-of-range ones as infinities.
 static_assert(std::numeric_limits<float>::is_iec559, "figures narrow to IEEE floats");
 
+// Every call into the host below is contained where it is made: a throw from the engine, the time
+// source or a channel's feedback counts as the thing asked for being missing, so a frame end
+// still folds and resets every record.
+
 // A new time source from the engine, or null when the engine gives none. A channel that is not
 // of the time-source type is not one: it is deleted rather than called through the wrong class.
 Zem_TimeSource* CreateTimeSource() {
     if (globalEngine == nullptr) return nullptr;
-    Zem_Channel* channel = globalEngine->CreateChannelOfType(kTimeSourceChannelType, 0, 0);
+    Zem_Channel* channel = Contained<Zem_Channel*>(
+        nullptr, [] { return globalEngine->CreateChannelOfType(kTimeSourceChannelType, 0, 0); });
     if (channel == nullptr) return nullptr;
-    if (!GuidEquals(channel->GetChannelType().channelTypeGuid, kTimeSourceChannelType)) {
+    ChannelType type;
+    if (!Contained([&] { type = channel->GetChannelType(); }) ||
+        !GuidEquals(type.channelTypeGuid, kTimeSourceChannelType)) {
         delete channel;
         return nullptr;
     }
     return static_cast<Zem_TimeSource*>(channel);
 }
 
+// The time source's reading; 0, as for a frame without length, when it fails.
+double ElapsedTime(Zem_TimeSource& timeSource) {
+    return Contained(0.0, [&] { return timeSource.GetElapsedTime(); });
+}
+
 // The feedback area of whatever channel sits at the record's indexes now, or null.
 ChannelFeedback* FeedbackOf(const FunctionTimeRecord& record) {
     if (globalEngine == nullptr) return nullptr;
-    Zem_ChannelGroup* group = globalEngine->GetChannelGroup(record.groupIndex);
-    if (group == nullptr) return nullptr;
-    Zem_Channel* channel = group->GetChannel(record.channelIndex);
-    if (channel == nullptr) return nullptr;
-    return channel->GetFeedbackClass();
+    return Contained<ChannelFeedback*>(nullptr, [&]() -> ChannelFeedback* {
+        Zem_ChannelGroup* group = globalEngine->GetChannelGroup(record.groupIndex);
+        if (group == nullptr) return nullptr;
+        Zem_Channel* channel = group->GetChannel(record.channelIndex);
+        if (channel == nullptr) return nullptr;
+        return channel->GetFeedbackClass();
+    });
 }
 
 // "<percent>% CPU  <calls>X <ms>ms", built in fixed buffers.
-void ShowReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
+void WriteReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
     const double frames = record.frameCount;
     ReportLine line;
     feedback.FormatFloat(static_cast<float>(record.percentSum / frames), kDecimals, line.Start());
@@ -70,6 +85,11 @@ void ShowReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
     line.Append(msText);
     line.Append("ms");
     feedback.SetFeedbackText(line.Text());
+}
+
+// Shows the record's figures; a report the feedback cannot take is dropped.
+void ShowReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
+    Contained([&] { WriteReport(feedback, record); });
 }
 
 // One run of time seconds on the record.
@@ -148,14 +168,14 @@ void ProfileOO::AddFunctionTime(double time, int groupIndex, int channelIndex,
 
 double ProfileOO::BeginFrame() {
     if (timeSource == nullptr) timeSource = CreateTimeSource();
-    return timeSource != nullptr ? timeSource->GetElapsedTime() : 0.0;
+    return timeSource != nullptr ? ElapsedTime(*timeSource) : 0.0;
 }
 
 void ProfileOO::EndFrame() {
     if (timeSource == nullptr) timeSource = CreateTimeSource();
     // Without a time source the frame has no length: as for a zero frame time.
     if (timeSource == nullptr) return;
-    const double frameTime = timeSource->GetElapsedTime();
+    const double frameTime = ElapsedTime(*timeSource);
     // A zero frame (either sign) is not counted; its calls carry over. NaN goes on.
     if (frameTime == 0) return;
 

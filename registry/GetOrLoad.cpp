@@ -5,6 +5,7 @@
 // re-enters this channel (registrations, nested get-or-load requests, even the channel's own
 // deletion); nothing but the copy of the identity asked for is held across that call.
 #include "definitions/InterfaceManagement.h"
+#include "module/Contained.h"
 #include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -43,43 +44,49 @@ Zem_DefinitionChannel* FindLoadedDefinition(EngineInterface& engine, const GUID&
 
 }  // namespace
 
+// A throw from the host (its groups, the definition channel, the sinks, a group load) ends a
+// request with null; the registry holds nothing across those calls that could be left half done.
 Interface* Oru_InterfaceUnique::GetOrInitInterface(InterfaceDef def) {
-    if (Interface* found = GetInterface(def)) return found;
-    if (engine != nullptr) {
-        Zem_ChannelGroup* group = nullptr;
-        if (Zem_DefinitionChannel* definition =
-                FindLoadedDefinition(*engine, def.groupGuid, &group)) {
-            // The group is loaded and lacks the interface: the disk is not tried.
-            engine->messageSinkC(kInterfaceMissingMessage, FileNameOf(group));
-            if (Zem_ChannelGroup* owner = definition->Zem_Channel::GetChannelGroup()) {
-                engine->messageSinkC(kInterfaceGroupMessage, FileNameOf(owner));
+    return Contained<Interface*>(nullptr, [&]() -> Interface* {
+        if (Interface* found = GetInterface(def)) return found;
+        if (engine != nullptr) {
+            Zem_ChannelGroup* group = nullptr;
+            if (Zem_DefinitionChannel* definition =
+                    FindLoadedDefinition(*engine, def.groupGuid, &group)) {
+                // The group is loaded and lacks the interface: the disk is not tried.
+                Tell(engine->messageSinkC, kInterfaceMissingMessage, FileNameOf(group));
+                if (Zem_ChannelGroup* owner = definition->Zem_Channel::GetChannelGroup()) {
+                    Tell(engine->messageSinkC, kInterfaceGroupMessage, FileNameOf(owner));
+                }
+                return nullptr;
             }
-            return nullptr;
         }
-    }
-    {
-        ManagementCall management(*this);
-        if (management) management->LoadGroupForInterface(def);
-        if (management.RegistryGone()) return nullptr;
-    }
-    return GetInterface(def);
+        {
+            ManagementCall management(*this);
+            if (management) management->LoadGroupForInterface(def);
+            if (management.RegistryGone()) return nullptr;
+        }
+        return GetInterface(def);
+    });
 }
 
 InterfaceCombination* Oru_InterfaceUnique::GetOrInitInterfaceComb(ClassDef def) {
-    if (InterfaceCombination* found = GetInterfaceComb(def)) return found;
-    if (engine != nullptr) {
-        Zem_ChannelGroup* group = nullptr;
-        if (FindLoadedDefinition(*engine, def.groupGuid, &group) != nullptr) {
-            engine->messageSinkC(kClassMissingMessage, FileNameOf(group));
-            return nullptr;
+    return Contained<InterfaceCombination*>(nullptr, [&]() -> InterfaceCombination* {
+        if (InterfaceCombination* found = GetInterfaceComb(def)) return found;
+        if (engine != nullptr) {
+            Zem_ChannelGroup* group = nullptr;
+            if (FindLoadedDefinition(*engine, def.groupGuid, &group) != nullptr) {
+                Tell(engine->messageSinkC, kClassMissingMessage, FileNameOf(group));
+                return nullptr;
+            }
         }
-    }
-    {
-        ManagementCall management(*this);
-        if (management) management->LoadGroupForClass(def);
-        if (management.RegistryGone()) return nullptr;
-    }
-    return GetInterfaceComb(def);
+        {
+            ManagementCall management(*this);
+            if (management) management->LoadGroupForClass(def);
+            if (management.RegistryGone()) return nullptr;
+        }
+        return GetInterfaceComb(def);
+    });
 }
 
 // The GUID is accepted and has no effect: only the path is remembered.
@@ -89,6 +96,8 @@ void Oru_InterfaceUnique::SetLoadingGroup(const char* path, GUID /*groupGuid*/) 
 }
 
 void Oru_InterfaceUnique::LoadAllProjectFiles() {
-    ManagementCall management(*this);
-    if (management) management->LoadAllProjectFiles();
+    Contained([&] {
+        ManagementCall management(*this);
+        if (management) management->LoadAllProjectFiles();
+    });
 }

@@ -3,11 +3,10 @@
 // An ID is the index of its record in instanceInfos; its references are the slots of the list
 // stored at the same index in referenceLists. Every operation is one or two list accesses, except
 // invalidation, which passes once over the ID's own reference list.
-#include <algorithm>
 #include <cstdint>
 #include <new>
-#include <vector>
 
+#include "module/Contained.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {
@@ -25,23 +24,29 @@ void* Marker(intptr_t marker) { return reinterpret_cast<void*>(marker); }
 
 // Records whose instance is being told, from inside a removal, that its ID goes away. A removal
 // re-entered from that call must not free such a record: the outer removal still holds it and
-// frees it once the instance returns. Single-threaded, like every call into the module.
-std::vector<const Record*>& RecordsBeingReleased() {
-    static std::vector<const Record*> records;
-    return records;
-}
+// frees it once the instance returns. The marks are a chain through the stack frames of the
+// removals running, innermost first, so marking allocates nothing. Single-threaded, like every
+// call into the module.
+struct ReleaseMark {
+    const Record* record;
+    const ReleaseMark* outer;
+};
+const ReleaseMark* innermostRelease = nullptr;
 
 bool IsBeingReleased(const Record* record) {
-    const std::vector<const Record*>& records = RecordsBeingReleased();
-    return std::find(records.begin(), records.end(), record) != records.end();
+    for (const ReleaseMark* mark = innermostRelease; mark != nullptr; mark = mark->outer) {
+        if (mark->record == record) return true;
+    }
+    return false;
 }
 
 // Tells the instance that its record for id is being given up, with the record marked as held.
-// Such calls nest, so the mark to take away is always the last one.
+// What the instance throws stays here: the removal goes on, as the instance is going away.
 void TellReleasing(const Record* record, int id) {
-    RecordsBeingReleased().push_back(record);
-    record->instance->ReleaseUniqueID(id);
-    RecordsBeingReleased().pop_back();
+    const ReleaseMark mark{record, innermostRelease};
+    innermostRelease = &mark;
+    Contained([&] { record->instance->ReleaseUniqueID(id); });
+    innermostRelease = mark.outer;
 }
 
 // forceNewID_ holds an ID (0 or more) while a morph forces the next new ID; any negative value,
@@ -62,10 +67,16 @@ int Oru_InterfaceUnique::GetNewUniqueClassInstanceID(int classIndex, int instanc
     if (!ForcedIdInProgress(forceNewID_)) {
         id = instanceInfos.AddItemOrNULL(record);
     } else {
-        if (instance != nullptr) instance->ReleaseUniqueID(forceNewID_);
+        // An instance that throws here has been told nothing: no ID is handed out.
+        if (instance != nullptr && !Contained([&] { instance->ReleaseUniqueID(forceNewID_); })) {
+            delete record;
+            return -1;
+        }
         id = forceNewID_;
         Record* replaced = static_cast<Record*>(instanceInfos.GetItem(id));
-        if (replaced != nullptr && engine != nullptr) engine->messageSinkB(kForcedSlotTakenMessage);
+        if (replaced != nullptr && engine != nullptr) {
+            Tell(engine->messageSinkB, kForcedSlotTakenMessage);
+        }
         instanceInfos.SetItem(record, id);
         // The replaced record is given up like a removed one, so it no longer lends out a
         // pointer; one that a removal further up is still telling its instance about is left
@@ -80,7 +91,15 @@ int Oru_InterfaceUnique::GetNewUniqueClassInstanceID(int classIndex, int instanc
         delete record;
         return -1;
     }
-    if (instance != nullptr) instance->SetUniqueID(id);
+    if (instance != nullptr && !Contained([&] { instance->SetUniqueID(id); })) {
+        // The instance could not take its ID: the slot is given up again, unless the instance
+        // removed or replaced the record itself meanwhile.
+        if (instanceInfos.GetItem(id) == record) {
+            instanceInfos.SetItem(nullptr, id);
+            delete record;
+        }
+        return -1;
+    }
     return id;
 }
 
@@ -108,8 +127,8 @@ void Oru_InterfaceUnique::RemoveUniqueCombinationInstanceInfo(int id, bool tellI
 int Oru_InterfaceUnique::GetClassInstanceIDRef(int id) {
     if (id == -1) {
         if (engine != nullptr) {
-            engine->messageSinkA(kInvalidInstanceMessage);
-            engine->messageSinkA(kCheckRoutinesMessage);
+            Tell(engine->messageSinkA, kInvalidInstanceMessage);
+            Tell(engine->messageSinkA, kCheckRoutinesMessage);
         }
         return -1;
     }

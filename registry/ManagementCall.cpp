@@ -8,10 +8,17 @@
 
 namespace {
 
+// The fresh manager is made first: without memory for it the old one stays, with what it knows.
 void ReplaceNow(Oru_InterfaceUnique& registry) {
+    InterfaceManagement* fresh = new (std::nothrow) InterfaceManagement();
+    if (fresh == nullptr) {
+        if (registry.interfaceManagement != nullptr) {
+            registry.interfaceManagement->renewalPending = false;
+        }
+        return;
+    }
     delete registry.interfaceManagement;
-    registry.interfaceManagement = nullptr;
-    registry.interfaceManagement = new (std::nothrow) InterfaceManagement();
+    registry.interfaceManagement = fresh;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // MemberLookup.cpp - Member lookup, cache links, private access and the current function.
 //
+// Every operation here asks host objects along its way; a throw from one ends the operation with
+// its failure result (null, nothing reset, no link changed, access refused).
+//
 // Identities match by item GUID only. Only ResetMemerInstance may load a definition (through
 // GetOrInitInterface); every other lookup searches what is registered.
+#include "module/Contained.h"
 #include "registry/ItemIdentity.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -28,84 +32,98 @@ ClassPosition FindInClass(InterfaceCombination& combination, const InterfaceDef&
 }  // namespace
 
 MemberInstance* Oru_InterfaceUnique::GetMember(int id, InterfaceDef def, int memberIndex) {
-    const UniqueCombinationInstanceInfo* record = GetUniqueCombinationInstanceInfo(id);
-    if (record == nullptr) return nullptr;
-    // Copied now: the calls below may re-enter the registry and free the record.
-    const int instanceIndex = record->instanceIndex;
-    InterfaceCombination* combination = GetInterfaceComb(record->classIndex);
-    if (combination == nullptr) return nullptr;
-    const ClassPosition found = FindInClass(*combination, def);
-    if (found.item == nullptr) return nullptr;
-    // The class is given the interface's ID, by which it finds the interface itself.
-    const int interfaceID = found.item->GetInterfaceID();
-    return combination->GetInstanceMember(interfaceID, instanceIndex, memberIndex);
+    return Contained<MemberInstance*>(nullptr, [&]() -> MemberInstance* {
+        const UniqueCombinationInstanceInfo* record = GetUniqueCombinationInstanceInfo(id);
+        if (record == nullptr) return nullptr;
+        // Copied now: the calls below may re-enter the registry and free the record.
+        const int instanceIndex = record->instanceIndex;
+        InterfaceCombination* combination = GetInterfaceComb(record->classIndex);
+        if (combination == nullptr) return nullptr;
+        const ClassPosition found = FindInClass(*combination, def);
+        if (found.item == nullptr) return nullptr;
+        // The class is given the interface's ID, by which it finds the interface itself.
+        const int interfaceID = found.item->GetInterfaceID();
+        return combination->GetInstanceMember(interfaceID, instanceIndex, memberIndex);
+    });
 }
 
 MemberInstance* Oru_InterfaceUnique::GetMemberOfInterface(InterfaceDef def, int memberIndex) {
-    Interface* item = GetInterface(def);
-    if (item == nullptr) return nullptr;
-    MemberDefinition* member = item->GetMemberDefinition(memberIndex);
-    if (member == nullptr) return nullptr;
-    return member->GetMemberInstance();
+    return Contained<MemberInstance*>(nullptr, [&]() -> MemberInstance* {
+        Interface* item = GetInterface(def);
+        if (item == nullptr) return nullptr;
+        MemberDefinition* member = item->GetMemberDefinition(memberIndex);
+        if (member == nullptr) return nullptr;
+        return member->GetMemberInstance();
+    });
 }
 
 MemberInstance* Oru_InterfaceUnique::GetMemberOfClass(ClassDef classDef, InterfaceDef def,
                                                       int memberIndex) {
-    InterfaceCombination* combination = GetInterfaceComb(classDef);
-    if (combination == nullptr) return nullptr;
-    const ClassPosition found = FindInClass(*combination, def);
-    if (found.item == nullptr) return nullptr;
-    // Unlike an instance's member, the class's own values are addressed by position.
-    const int storageIndex = combination->GetClassStorageIndex(found.position);
-    return found.item->GetStoredMember(storageIndex, memberIndex);
+    return Contained<MemberInstance*>(nullptr, [&]() -> MemberInstance* {
+        InterfaceCombination* combination = GetInterfaceComb(classDef);
+        if (combination == nullptr) return nullptr;
+        const ClassPosition found = FindInClass(*combination, def);
+        if (found.item == nullptr) return nullptr;
+        // Unlike an instance's member, the class's own values are addressed by position.
+        const int storageIndex = combination->GetClassStorageIndex(found.position);
+        return found.item->GetStoredMember(storageIndex, memberIndex);
+    });
 }
 
 void Oru_InterfaceUnique::ResetMemerInstance(ClassInstance* instance, InterfaceDef def,
                                              int memberIndex) {
-    if (instance == nullptr) return;
-    const UniqueCombinationInstanceInfo* record =
-        GetUniqueCombinationInstanceInfo(instance->GetUniqueID(0));
-    if (record == nullptr) return;
-    // Copied now: loading a definition below may re-enter the registry and free the record.
-    const int classIndex = record->classIndex;
-    const int instanceIndex = record->instanceIndex;
-    Interface* item = GetOrInitInterface(def);
-    if (item == nullptr) return;
-    const int interfaceID = item->GetInterfaceID();
-    // Looked up after the load, which may have registered the class.
-    InterfaceCombination* combination = GetInterfaceComb(classIndex);
-    if (combination == nullptr) return;
-    combination->ResetInstanceMember(instanceIndex, interfaceID, memberIndex);
+    Contained([&] {
+        if (instance == nullptr) return;
+        const UniqueCombinationInstanceInfo* record =
+            GetUniqueCombinationInstanceInfo(instance->GetUniqueID(0));
+        if (record == nullptr) return;
+        // Copied now: loading a definition below may re-enter the registry and free the record.
+        const int classIndex = record->classIndex;
+        const int instanceIndex = record->instanceIndex;
+        Interface* item = GetOrInitInterface(def);
+        if (item == nullptr) return;
+        const int interfaceID = item->GetInterfaceID();
+        // Looked up after the load, which may have registered the class.
+        InterfaceCombination* combination = GetInterfaceComb(classIndex);
+        if (combination == nullptr) return;
+        combination->ResetInstanceMember(instanceIndex, interfaceID, memberIndex);
+    });
 }
 
 void Oru_InterfaceUnique::InitCacheLink(InterfaceDef def, InterfaceCacheLink* link,
                                         int memberIndex) {
-    // The interface sets the link's index when it takes the link.
-    Interface* item = GetInterface(def);
-    if (item != nullptr) item->AddCacheLink(link, memberIndex);
+    Contained([&] {
+        // The interface sets the link's index when it takes the link.
+        Interface* item = GetInterface(def);
+        if (item != nullptr) item->AddCacheLink(link, memberIndex);
+    });
 }
 
 void Oru_InterfaceUnique::ReleaseCacheLink(InterfaceCacheLink* link, InterfaceDef def) {
-    // An identity with an all-zero half stands for no interface: nothing is looked up for it.
-    if (GuidIsZero(def.groupGuid) || GuidIsZero(def.itemGuid)) return;
-    Interface* item = GetInterface(def);
-    if (item == nullptr) return;
-    if (link == nullptr || link->GetLinkIndex() == -1) return;
-    item->RemoveCacheLink(link);
-    link->SetLinkIndex(-1);
+    Contained([&] {
+        // An identity with an all-zero half stands for no interface: nothing is looked up for it.
+        if (GuidIsZero(def.groupGuid) || GuidIsZero(def.itemGuid)) return;
+        Interface* item = GetInterface(def);
+        if (item == nullptr) return;
+        if (link == nullptr || link->GetLinkIndex() == -1) return;
+        item->RemoveCacheLink(link);
+        link->SetLinkIndex(-1);
+    });
 }
 
 bool Oru_InterfaceUnique::CheckPrivateState(Zem_ChannelGroup* group, InterfaceDef def,
                                             int memberIndex) {
-    Interface* item = GetInterface(def);
-    if (item == nullptr) return true;
-    Zem_Channel* carrier = item->GetInterfaceChannel();
-    MemberDefinition* member = item->GetMemberDefinition(memberIndex);
-    if (member == nullptr || !member->IsPrivate()) return true;
-    // An interface that no channel carries belongs to no group.
-    const Zem_ChannelGroup* carrierGroup =
-        carrier != nullptr ? carrier->GetChannelGroup() : nullptr;
-    return carrierGroup == group;
+    return Contained<bool>(false, [&]() -> bool {
+        Interface* item = GetInterface(def);
+        if (item == nullptr) return true;
+        Zem_Channel* carrier = item->GetInterfaceChannel();
+        MemberDefinition* member = item->GetMemberDefinition(memberIndex);
+        if (member == nullptr || !member->IsPrivate()) return true;
+        // An interface that no channel carries belongs to no group.
+        const Zem_ChannelGroup* carrierGroup =
+            carrier != nullptr ? carrier->GetChannelGroup() : nullptr;
+        return carrierGroup == group;
+    });
 }
 
 void Oru_InterfaceUnique::SetCurrentFunctionThisID(IItemFunction* function, int thisID) {

@@ -1,16 +1,27 @@
 // Morph.cpp - Morphing a class instance into another class: the instance keeps its ID and its
 // references, and the values of the interfaces both classes share travel through memory.
+#include <memory>
 #include <new>
 
+#include "module/Contained.h"
 #include "registry/Oru_InterfaceUnique.h"
 #include "registry/SavedInterfaceValues.h"
 
 namespace {
 
-// The first position of the class that holds exactly that interface object, or -1.
-int FirstPositionOf(InterfaceCombination* combination, Interface* item) {
-    for (int j = 0; j < combination->GetClassInterfaceCount(); ++j) {
-        if (combination->GetClassInterface(j) == item) return j;
+// The position of the new class that takes the values at position of the old class, which holds
+// item; -1 when there is none. Positions holding the same interface object pair in order: the
+// k-th of the old class with the k-th of the new one, so no position's values land in another's
+// place (a morph into the instance's own class keeps every value where it was). An interface the
+// new class holds more often than the old one is written at its lower positions.
+int PartnerPosition(InterfaceCombination& oldClass, int position, Interface* item,
+                    InterfaceCombination& newClass) {
+    int earlier = 0;
+    for (int p = 0; p < position; ++p) {
+        if (oldClass.GetClassInterface(p) == item) ++earlier;
+    }
+    for (int j = 0; j < newClass.GetClassInterfaceCount(); ++j) {
+        if (newClass.GetClassInterface(j) == item && earlier-- == 0) return j;
     }
     return -1;
 }
@@ -27,45 +38,73 @@ private:
     int32_t& forced;
 };
 
-}  // namespace
+// Saves what shared holds for the instance at storage, to be written back at position target of
+// the new class; null, with nothing kept, when memory or the interface fails.
+std::unique_ptr<SavedInterfaceValues> SaveValues(Interface& shared, int storage, int target) {
+    std::unique_ptr<SavedInterfaceValues> values(new (std::nothrow) SavedInterfaceValues());
+    if (values == nullptr) return nullptr;
+    values->targetIndex = target;
+    const bool saved = Contained([&] {
+        values->saver.OpenSaveMemory();
+        shared.SaveDescription(values->saver, 0);
+        shared.SaveInstanceValues(values->saver, storage, 0);
+        shared.SaveInstanceExtras(values->saver, storage);
+    });
+    if (!saved) return nullptr;
+    values->sharedInterface = &shared;
+    return values;
+}
 
-void Oru_InterfaceUnique::MorphClassInstance(int id, ClassDef classDef) {
+// Writes saved values back into the storage the new class gave the instance. A throw from the
+// interface leaves these values unwritten; the description it handed out is freed all the same.
+void LoadValues(SavedInterfaceValues& values, int storage, Zem_ChannelGroup* group) {
+    ZemFileLoader loader;
+    loader.SetBuffer(values.saver.GetSaveMemory(), values.saver.GetSaveMemorySize(), false);
+    Interface* shared = values.sharedInterface;
+    InterfaceDescription* description = nullptr;
+    if (!Contained([&] { description = shared->LoadDescription(loader, group); })) return;
+    Contained([&] {
+        shared->LoadInstanceValues(loader, storage, group, description);
+        shared->LoadInstanceExtras(loader, storage, group, description);
+    });
+    Contained([&] { shared->FreeDescription(description); });
+}
+
+void Morph(Oru_InterfaceUnique& registry, int id, ClassDef classDef) {
     // Both classes are found before anything changes; a miss changes nothing.
-    UniqueCombinationInstanceInfo* record = GetUniqueCombinationInstanceInfo(id);
+    UniqueCombinationInstanceInfo* record = registry.GetUniqueCombinationInstanceInfo(id);
     if (record == nullptr) return;
-    InterfaceCombination* oldClass = GetInterfaceComb(record->classIndex);
+    InterfaceCombination* oldClass = registry.GetInterfaceComb(record->classIndex);
     if (oldClass == nullptr) return;
-    InterfaceCombination* newClass = GetInterfaceComb(classDef);
+    InterfaceCombination* newClass = registry.GetInterfaceComb(classDef);
     if (newClass == nullptr) return;
     // The record may be freed by the adoption; only these two fields are needed from it.
     const int32_t oldInstanceIndex = record->instanceIndex;
     ClassInstance* instance = record->instance;
 
+    // Out of memory, or a class or interface failing, before anything changed: the morph gives
+    // up whole rather than lose values (the list frees what was saved).
     SavedInterfaceValuesList saved;
     for (int i = 0; i < oldClass->GetClassInterfaceCount(); ++i) {
         Interface* shared = oldClass->GetClassInterface(i);
         if (shared == nullptr) continue;
-        const int target = FirstPositionOf(newClass, shared);
+        const int target = PartnerPosition(*oldClass, i, shared, *newClass);
         if (target < 0) continue;
-        auto* values = new (std::nothrow) SavedInterfaceValues();
-        // Out of memory before anything changed: give up whole rather than lose values.
-        if (values == nullptr) return;
         const int storage = oldClass->GetInstanceStorageIndex(oldInstanceIndex, i);
-        values->targetIndex = target;
-        values->saver.OpenSaveMemory();
-        shared->SaveDescription(values->saver, 0);
-        shared->SaveInstanceValues(values->saver, storage, 0);
-        shared->SaveInstanceExtras(values->saver, storage);
-        values->sharedInterface = shared;
-        if (!saved.Append(values)) return;
+        std::unique_ptr<SavedInterfaceValues> values = SaveValues(*shared, storage, target);
+        if (values == nullptr || !saved.Append(values.release())) return;
     }
 
+    // An adoption that throws has left the instance in a state only the class knows: nothing is
+    // written back into it.
+    bool adopted = false;
     {
-        ForcedID forced(forceNewID_, id);
-        newClass->AdoptInstance(instance);
+        ForcedID forced(registry.forceNewID_, id);
+        adopted = Contained([&] { newClass->AdoptInstance(instance); });
     }
+    if (!adopted) return;
 
-    UniqueCombinationInstanceInfo* renewed = GetUniqueCombinationInstanceInfo(id);
+    UniqueCombinationInstanceInfo* renewed = registry.GetUniqueCombinationInstanceInfo(id);
     if (renewed == nullptr) return;  // the list frees every saved record
     // Read once: an interface's load may call the registry, and the record is not to be
     // reached again after that.
@@ -75,16 +114,18 @@ void Oru_InterfaceUnique::MorphClassInstance(int id, ClassDef classDef) {
     for (int k = 0; k < saved.GetCount(); ++k) {
         SavedInterfaceValues* values = saved.Get(k);
         if (values == nullptr) continue;
-        ZemFileLoader loader;
-        const int size = values->saver.GetSaveMemorySize();
-        loader.SetBuffer(values->saver.GetSaveMemory(), size, false);
-        const int storage =
-            newClass->GetInstanceStorageIndex(newInstanceIndex, values->targetIndex);
-        Interface* shared = values->sharedInterface;
-        InterfaceDescription* description = shared->LoadDescription(loader, group);
-        shared->LoadInstanceValues(loader, storage, group, description);
-        shared->LoadInstanceExtras(loader, storage, group, description);
-        shared->FreeDescription(description);
+        int storage = -1;
+        if (Contained([&] {
+                storage = newClass->GetInstanceStorageIndex(newInstanceIndex, values->targetIndex);
+            })) {
+            LoadValues(*values, storage, group);
+        }
         saved.Free(k);
     }
+}
+
+}  // namespace
+
+void Oru_InterfaceUnique::MorphClassInstance(int id, ClassDef classDef) {
+    Contained([&] { Morph(*this, id, classDef); });
 }

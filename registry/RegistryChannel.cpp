@@ -1,8 +1,10 @@
 // RegistryChannel.cpp - Life of the registry channel (construction, events, destruction) and its
 // interface and class registries.
+#include <iterator>
 #include <new>
 
 #include "definitions/InterfaceManagement.h"
+#include "module/Contained.h"
 #include "profiler/ProfileOO.h"
 #include "registry/ItemIdentity.h"
 #include "registry/ManagementCall.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr int kEventFrameBegin = 2;
 constexpr int kEventFrameEnd = 3;
 constexpr int kEventRenew = 4;
+constexpr int kEvents[] = {kEventFrameBegin, kEventFrameEnd, kEventRenew};
 
 constexpr char kNotUniqueMessage[] = "Error instance not unique!!";
 
@@ -32,6 +35,19 @@ int AddOnce(Zem_List& list, void* item) {
         if (list.GetItem(i) == item) return i;
     }
     return list.AddItemOrNULL(item);
+}
+
+// Unsubscribes the channel from the first count of its events.
+void RemoveListener(Oru_InterfaceUnique& channel, int count) {
+    for (int i = 0; i < count; ++i) {
+        Contained([&] { channel.engine->RemoveEventListener(&channel, kEvents[i]); });
+    }
+}
+
+// A removal that did not free exactly one slot is reported with the number freed.
+void ReportRemoval(Oru_InterfaceUnique& channel, int freed) {
+    if (freed == 1 || channel.engine == nullptr) return;
+    Tell(channel.engine->messageSinkA, kNotUniqueMessage, freed);
 }
 
 // Frees every slot holding item; returns how many were freed.
@@ -64,11 +80,7 @@ Oru_InterfaceUnique::Oru_InterfaceUnique()
 }
 
 Oru_InterfaceUnique::~Oru_InterfaceUnique() {
-    if (engine != nullptr) {
-        engine->RemoveEventListener(this, kEventFrameBegin);
-        engine->RemoveEventListener(this, kEventFrameEnd);
-        engine->RemoveEventListener(this, kEventRenew);
-    }
+    if (engine != nullptr) RemoveListener(*this, static_cast<int>(std::size(kEvents)));
     delete profiler;
     profiler = nullptr;
     EndInterfaceManagement(*this);
@@ -83,46 +95,59 @@ Oru_InterfaceUnique::~Oru_InterfaceUnique() {
 
 void Oru_InterfaceUnique::OneTimeInitialize() {
     if (engine == nullptr) return;
-    engine->AddEventListener(this, kEventFrameBegin);
-    engine->AddEventListener(this, kEventFrameEnd);
-    engine->AddEventListener(this, kEventRenew);
+    // Subscribed to all three events or, when the host cannot take them all, to none.
+    int subscribed = 0;
+    Contained([&] {
+        for (const int event : kEvents) {
+            engine->AddEventListener(this, event);
+            ++subscribed;
+        }
+    });
+    if (subscribed < static_cast<int>(std::size(kEvents))) RemoveListener(*this, subscribed);
 }
 
 void Oru_InterfaceUnique::DoEvent(int event, uint64_t /*argument*/) {
-    switch (event) {
-        case kEventRenew:
-            RenewInterfaceManagement(*this);
-            delete profiler;
-            profiler = nullptr;
-            profiler = new (std::nothrow) ProfileOO();
-            break;
-        case kEventFrameBegin:
-            if (enableProfiling && profiler != nullptr) profiler->BeginFrame();
-            break;
-        case kEventFrameEnd:
-            if (enableProfiling && profiler != nullptr) profiler->EndFrame();
-            break;
-        default:
-            break;
-    }
+    Contained([&] {
+        switch (event) {
+            case kEventRenew:
+                RenewInterfaceManagement(*this);
+                // Without memory for a fresh profiler the old one stays, records and all.
+                if (ProfileOO* fresh = new (std::nothrow) ProfileOO()) {
+                    delete profiler;
+                    profiler = fresh;
+                }
+                break;
+            case kEventFrameBegin:
+                if (enableProfiling && profiler != nullptr) profiler->BeginFrame();
+                break;
+            case kEventFrameEnd:
+                if (enableProfiling && profiler != nullptr) profiler->EndFrame();
+                break;
+            default:
+                break;
+        }
+    });
 }
 
 int Oru_InterfaceUnique::AddInterface(Interface* item) { return AddOnce(interfaces, item); }
 
 void Oru_InterfaceUnique::RemoveInterface(Interface* item) {
     currentFunction = nullptr;
+    // The interface is on its way out: whatever a notice throws, it leaves the registry.
     for (int i = 0; i < classes.GetItemCount(); ++i) {
         auto* combination = static_cast<InterfaceCombination*>(classes.GetItem(i));
         if (combination == nullptr) continue;
-        const InterfaceDef def = item->GetDef();
-        combination->CheckInterfaceRemoval(def);
+        Contained([&] {
+            const InterfaceDef def = item->GetDef();
+            combination->CheckInterfaceRemoval(def);
+        });
     }
-    const int freed = FreeSlotsOf(interfaces, item);
-    if (freed != 1 && engine != nullptr) engine->messageSinkA(kNotUniqueMessage, freed);
+    ReportRemoval(*this, FreeSlotsOf(interfaces, item));
 }
 
 Interface* Oru_InterfaceUnique::GetInterface(InterfaceDef def) {
-    return FindByIdentity<Interface>(interfaces, def);
+    return Contained<Interface*>(nullptr,
+                                 [&] { return FindByIdentity<Interface>(interfaces, def); });
 }
 
 Interface* Oru_InterfaceUnique::GetInterface(int slot) {
@@ -136,12 +161,12 @@ int Oru_InterfaceUnique::AddInterfaceComb(InterfaceCombination* item) {
 }
 
 void Oru_InterfaceUnique::RemoveInterfaceComb(InterfaceCombination* item) {
-    const int freed = FreeSlotsOf(classes, item);
-    if (freed != 1 && engine != nullptr) engine->messageSinkA(kNotUniqueMessage, freed);
+    ReportRemoval(*this, FreeSlotsOf(classes, item));
 }
 
 InterfaceCombination* Oru_InterfaceUnique::GetInterfaceComb(ClassDef def) {
-    return FindByIdentity<InterfaceCombination>(classes, def);
+    return Contained<InterfaceCombination*>(
+        nullptr, [&] { return FindByIdentity<InterfaceCombination>(classes, def); });
 }
 
 InterfaceCombination* Oru_InterfaceUnique::GetInterfaceComb(int slot) {

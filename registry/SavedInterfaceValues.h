@@ -8,7 +8,7 @@
 
 // The saved values of one interface that both the old and the new class have.
 struct SavedInterfaceValues {
-    int32_t targetIndex = -1;              // the interface's first position in the new class
+    int32_t targetIndex = -1;              // the position of the new class that takes them
     ZemFileSaver saver;                    // description, instance values and extras, in memory
     Interface* sharedInterface = nullptr;  // not owned; writes the values and reads them back
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -159,7 +160,8 @@ bool ZemFileSaver::OpenSaveFile(const char* path, bool /*flag*/) {
         hostfs::SetInvalidArgument();
         return false;
     }
-    PendingFile* started = new (std::nothrow) PendingFile();
+    // Held so that a name that cannot be built (out of memory) frees it on the way out.
+    std::unique_ptr<PendingFile> started(new (std::nothrow) PendingFile());
     if (started == nullptr) {
         hostfs::SetOutOfMemory();
         return false;
@@ -168,11 +170,11 @@ bool ZemFileSaver::OpenSaveFile(const char* path, bool /*flag*/) {
     started->targetPath = path;
     if (!CreateTemporaryBeside(started->targetPath, started->file, started->temporaryPath)) {
         const int error = hostfs::ErrorCode();
-        delete started;
+        started.reset();
         hostfs::SetErrorCode(error);
         return false;
     }
-    pending = started;
+    pending = started.release();
     // A replaced file keeps its permissions.
     pending->file.CopyPermissionsFrom(pending->targetPath);
     return true;

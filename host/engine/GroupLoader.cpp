@@ -2,6 +2,7 @@
 // group of configured channels in the engine's table, or nothing at all.
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "GroupFileParser.h"
 #include "GuidText.h"
@@ -43,12 +44,14 @@ void StandInEngine::DiscardGroup(const Zem_ChannelGroup* group) {
 bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const ParsedChannel& parsed,
                                          const GUID& type, std::string& failure, int& line) {
     line = parsed.line;
-    Zem_Channel* channel = CreateChannelOfType(type, 0, 0);
-    if (channel == nullptr) {
+    // Held until the group has it: a group that cannot take it (out of memory) frees nothing.
+    std::unique_ptr<Zem_Channel> made(CreateChannelOfType(type, 0, 0));
+    if (made == nullptr) {
         failure = "a channel of type " + TypeText(parsed) + " could not be created";
         return false;
     }
-    group.AddChannel(channel);
+    group.AddChannel(made.get());
+    Zem_Channel* channel = made.release();
     if (!parsed.name.empty()) channel->SetChannelName(parsed.name.c_str());
     if (auto* configurable = dynamic_cast<StandInConfigurable*>(channel)) {
         std::string reason;
@@ -99,8 +102,9 @@ Zem_ChannelGroup* StandInEngine::LoadChannelGroup(const char* path, int /*flags*
     }
 
     LoadingMark mark(loadingFiles, file);
-    auto* group = new StandInChannelGroup(path, parsed.groupGuid);
-    AddChannelGroup(group);
+    std::unique_ptr<StandInChannelGroup> made(new StandInChannelGroup(path, parsed.groupGuid));
+    AddChannelGroup(made.get());  // a table that cannot take it (out of memory) frees nothing
+    StandInChannelGroup* group = made.release();
     int line = parsed.guidLine;
     try {
         for (size_t i = 0; i < parsed.channels.size(); ++i) {

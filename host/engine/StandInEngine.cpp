@@ -48,9 +48,17 @@ Zem_Channel* StandInChannelGroup::FindTypedChannel(const GUID* channelType) {
 
 void StandInChannelGroup::AddChannel(Zem_Channel* channel) {
     if (channel == nullptr) return;
+    // Either list failing to grow (out of memory) leaves the group as it was.
     channels.push_back(channel);
+    if (!GuidIsZero(channel->GetChannelType().channelTypeGuid)) {
+        try {
+            typedChannels.push_back(channel);
+        } catch (...) {
+            channels.pop_back();
+            throw;
+        }
+    }
     channel->SetChannelGroup(this);
-    if (!GuidIsZero(channel->GetChannelType().channelTypeGuid)) typedChannels.push_back(channel);
 }
 
 // ---- StandInChannelManager ----

@@ -278,8 +278,16 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
     }
     for (auto& write : writes) write.first->SetFromText(write.second, nullptr);
     itemGuid = guid;
+    classSlot = found->AddInterfaceComb(this);
+    // A registry that cannot take the class (out of memory) leaves it unregistered: the class
+    // refuses, and its group does not load without it.
+    if (classSlot < 0) {
+        for (Position& position : positions) position.item->ReleaseStorage(position.classStorage);
+        positions.clear();
+        error = "the registry could not take the class";
+        return false;
+    }
     configured = true;
     registry = found;
-    classSlot = registry->AddInterfaceComb(this);
     return true;
 }

@@ -321,8 +321,15 @@ bool InterfaceChannel::Configure(const std::vector<ChannelSetting>& settings, st
         membersByName.emplace(declaration.name, GetMemberCount());
         members.push_back(std::make_unique<InterfaceMember>(declaration));
     }
-    configured = true;
     registry = ObjectModelRegistry(engine);
     if (registry != nullptr) interfaceID = registry->AddInterface(this);
+    // A registry that cannot take the interface (out of memory) leaves it unregistered: the
+    // interface refuses, and its group does not load without it.
+    if (registry != nullptr && interfaceID < 0) {
+        registry = nullptr;
+        error = "the registry could not take the interface";
+        return false;
+    }
+    configured = true;
     return true;
 }

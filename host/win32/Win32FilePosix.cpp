@@ -195,7 +195,7 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         FileHandle{fd, 0, st.st_dev, st.st_ino, desiredAccess, shareMode, nullptr};
     if (handle == nullptr) {
         close(fd);
-        lastError = ERROR_INVALID_PARAMETER;
+        lastError = ERROR_NOT_ENOUGH_MEMORY;
         return INVALID_HANDLE_VALUE;
     }
     if (!RegisterOpen(handle)) {

@@ -9,6 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 #include "DefinitionTrailer.h"
 #include "GuidText.h"
@@ -108,23 +114,47 @@ bool TestDirectoryLister::ReadDirectory(const char* searchPattern) {
     }
     const std::string directory = pattern.substr(0, pattern.size() - suffix.size());
     leadingNull = script.nullDirectoryName;
-    std::error_code error;
-    std::filesystem::directory_iterator listing(directory, error);
-    const bool opened = !error;
-    // Every listing of a directory holds "." and "..", as the system's own listings do.
-    if (opened) directories = {".", ".."};
-    for (; listing != std::filesystem::directory_iterator(); listing.increment(error)) {
-        const std::string name = listing->path().filename().string();
-        if (std::filesystem::is_directory(listing->symlink_status(error))) {
+    // Listed with the system's own calls rather than std::filesystem, whose listing ends the
+    // program when memory runs out while it builds a name: a test lister fails as a host's
+    // would, with std::bad_alloc, and closes what it opened. Every listing of a directory holds
+    // "." and "..", as the system's own listings do. Links to directories are no directories.
+#if defined(_WIN32)
+    // FindFirstFileA, not the C library's opendir, which asks the attributes that tests count.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + kPathSeparatorText + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> listing(search, &FindClose);
+    directories = {".", ".."};
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        const DWORD kind = found.dwFileAttributes;
+        if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 && (kind & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            directories.push_back(name);
+        } else if (EndsWithExtension(name, extension)) {
+            files.push_back(name);
+        }
+    } while (FindNextFileA(listing.get(), &found));
+#else
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), &closedir);
+    if (listing == nullptr) return false;
+    directories = {".", ".."};
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat status;
+        if (lstat((directory + kPathSeparatorText + name).c_str(), &status) == 0 &&
+            S_ISDIR(status.st_mode)) {
             directories.push_back(name);
         } else if (EndsWithExtension(name, extension)) {
             files.push_back(name);
         }
     }
+#endif
     std::sort(files.begin(), files.end());
     std::sort(directories.begin(), directories.end());
     files.insert(files.end(), script.extraFileNames.begin(), script.extraFileNames.end());
-    return opened;
+    return true;
 }
 
 const char* TestDirectoryLister::GetListedFileName(int index) {
@@ -189,6 +219,7 @@ StandInChannelGroup* DefinitionGroup(const char* fileName, const GUID& groupGuid
 
 Zem_ChannelGroup* ScriptedEngine::LoadChannelGroup(const char* path, int flags) {
     loads.push_back(path ? path : "");
+    loadFlags.push_back(flags);
     if (realLoading) return StandInEngine::LoadChannelGroup(path, flags);
     if (loadInstead) return loadInstead(path);
     const GUID groupGuid = ReadTrailerGuid(path);

@@ -122,6 +122,7 @@ public:
     Zem_ChannelGroup* LoadChannelGroup(const char* path, int flags) override;
 
     std::vector<std::string> loads;  // every path asked for, in order
+    std::vector<int> loadFlags;      // the second argument of each of those loads
     // Replaces the default load when set.
     std::function<Zem_ChannelGroup*(const char* path)> loadInstead;
     // Called by the default load after the group was added, with the path and group GUID.

@@ -3,6 +3,8 @@
 // object model's interfaces and classes registering with a real registry channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +89,52 @@ TEST_F(EndToEnd, LoadAllProjectFilesLoadsEveryProjectDefinitionAndNothingOfTheHo
     EXPECT_FALSE(GroupLoaded(3));
     registry->LoadAllProjectFiles();
     EXPECT_EQ(engine->loads, (Paths{a, b})) << "loaded groups are not loaded again";
+}
+
+// Everything under a directory, to see that nothing there changed.
+Paths TreeEntries(const std::string& root) {
+    Paths entries;
+    std::error_code ignored;
+    for (std::filesystem::recursive_directory_iterator it(root, ignored), end; it != end;
+         it.increment(ignored)) {
+        entries.push_back(it->path().string());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+TEST_F(EndToEnd, AProjectPathThatDoesNotFitLeavesItsParentUntouchedAndLoadsTheHostFileInPlace) {
+    // The project's folder name is so long that a cut to 258 characters falls inside it: the
+    // cut path would name the parent, where a sibling holds a file of the same group.
+#if defined(_WIN32)
+    GTEST_SKIP() << "the host and the module reach files through the ANSI file services, which "
+                    "take no path longer than 259 characters";
+#endif
+    TempTree outer;
+    const std::string folder(250, 'f');
+    const std::string project =
+        TempTree::WriteAt(outer.Path({folder, "Project.CGR"}), GroupHeader(50));
+    if (!Exists(project)) GTEST_SKIP() << "the file system takes no path of this length";
+    ASSERT_GT(outer.Path({folder}).size(), 258u) << "a cut falls inside the folder name";
+    outer.Write({"sibling", "Shapes.CGR"}, InterfaceGroup(1, 10));
+    const std::string host = Host({"Shapes.CGR"}, InterfaceGroup(1, 10));
+    Zem_ChannelGroup* group = engine->LoadChannelGroup(project.c_str(), 0);
+    ASSERT_NE(group, nullptr) << ::testing::PrintToString(SinkC());
+    engine->manager.SetProjectGroupIndex(engine->FindChannelGroupIndex(group));
+    engine->loads.clear();
+    const Paths before = TreeEntries(outer.Root());
+
+    EXPECT_NE(registry->GetOrInitInterface(TestInterfaceDef(1, 10)), nullptr);
+    EXPECT_EQ(engine->loads, Paths{host});
+    EXPECT_EQ(TreeEntries(outer.Root()), before) << "nothing is written above or in the project";
+}
+
+TEST_F(EndToEnd, TheHostsListingFindsDefinitionFilesWhateverTheCaseOfTheirExtension) {
+    OpenProject();
+    const std::string lower = tree.Write({"proj", "a.cgr"}, InterfaceGroup(1, 10));
+    const std::string mixed = tree.Write({"proj", "b.CgR"}, InterfaceGroup(2, 20));
+    registry->LoadAllProjectFiles();
+    EXPECT_EQ(engine->loads, (Paths{lower, mixed}));
 }
 
 TEST_F(EndToEnd, HostEventFourStartsTheScansOver) {

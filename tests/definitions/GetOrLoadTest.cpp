@@ -115,6 +115,15 @@ TEST_F(GetOrLoad, TheFirstMatchingGroupIsNamedAndGroupsWithoutADefinitionChannel
     EXPECT_EQ(MessagesC(), (Messages{{kInterfaceMissing, "first"}, {kInterfaceGroup, "first"}}));
 }
 
+TEST_F(GetOrLoad, TheSecondMessageNamesTheGroupTheDefinitionChannelBelongsTo) {
+    StandInChannelGroup* found = DefinitionGroup("found", TestGuid(1));
+    engine->AddChannelGroup(found);
+    StandInChannelGroup owner("owner", TestGuid(2));
+    found->GetTypedChannel(0)->SetChannelGroup(&owner);
+    EXPECT_EQ(registry->GetOrInitInterface(TestInterfaceDef(1, 10)), nullptr);
+    EXPECT_EQ(MessagesC(), (Messages{{kInterfaceMissing, "found"}, {kInterfaceGroup, "owner"}}));
+}
+
 TEST_F(GetOrLoad, ADefinitionChannelOfNoGroupGivesOnlyTheFirstMessage) {
     StandInChannelGroup* group = DefinitionGroup("loaded", TestGuid(1));
     engine->AddChannelGroup(group);

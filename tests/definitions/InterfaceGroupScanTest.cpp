@@ -307,6 +307,7 @@ TEST_F(GroupScan, LoadEntryTellsWhetherTheEngineReturnedAGroup) {
     engine->loadInstead = [](const char*) -> Zem_ChannelGroup* { return nullptr; };
     EXPECT_FALSE(scan.LoadEntry(TestGuid(1)));
     EXPECT_EQ(engine->loads, (Paths{a, a}));
+    EXPECT_EQ(engine->loadFlags, (std::vector<int>{0, 0}));
 }
 
 TEST_F(GroupScan, ALoadThatRebuildsTheListBeingWalkedLoadsEveryFileOnce) {

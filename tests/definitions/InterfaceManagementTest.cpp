@@ -56,10 +56,13 @@ protected:
     int projectSlot = -1;
 };
 
-TEST_F(Management, TheLoadingGroupPathKeepsItsFirst258CharactersAndNullChangesNothing) {
-    const std::string path(300, 'q');
-    management.SetLoadingGroup(path.c_str());
-    EXPECT_EQ(std::string(management.loadingGroupPath), path.substr(0, 258));
+TEST_F(Management, ALoadingGroupPathThatDoesNotFitIsNoPathAndNullChangesNothing) {
+    const std::string fits(258, 'q');
+    management.SetLoadingGroup(fits.c_str());
+    EXPECT_EQ(std::string(management.loadingGroupPath), fits);
+    // Cut to 258 characters it would name another file, in an ancestor of its directory.
+    management.SetLoadingGroup((fits + "q").c_str());
+    EXPECT_EQ(std::string(management.loadingGroupPath), "");
     management.SetLoadingGroup(projectFile.c_str());
     management.SetLoadingGroup(nullptr);
     EXPECT_EQ(std::string(management.loadingGroupPath), projectFile);
@@ -193,6 +196,55 @@ TEST_F(Management, ACopyIsNeverWrittenOutsideTheScannedProjectTree) {
     EXPECT_FALSE(Exists(tree.Path({"ab"})));
     EXPECT_EQ(engine->loads, Paths{host});
     ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
+TEST_F(Management, PathTextsCompareAsTheFileSystemComparesNames) {
+    EXPECT_TRUE(SamePathText("Proj/Sub", "Proj/Sub"));
+    EXPECT_FALSE(SamePathText("Proj/Sub", "Proj/Su"));
+    EXPECT_EQ(SamePathText("Proj/Sub", "pROJ/sUB"), !kPathCaseMatters);
+}
+
+TEST_F(Management, AProjectReportedInAnotherCaseIsItsOwnDirectoryWhereCaseDoesNotMatter) {
+    const std::string host = HostFile({"Shapes.CGR"}, DefinitionFileBytes(TestGuid(2)));
+    SetProject(projectFile, TestGuid(50));
+    management.RefreshProject();
+    // The same GUID under a name differing in case only: not a new project, so not rescanned.
+    SetProject(tree.Path({"PROJ", "Project.CGR"}), TestGuid(50));
+    management.LoadGroupForClass(ClassDef{TestGuid(2), TestGuid(200)});
+    ASSERT_EQ(engine->loads.size(), 1u);
+    if (kPathCaseMatters) {
+        // Another directory than the one scanned: nothing is copied there, the host file loads.
+        EXPECT_EQ(engine->loads, Paths{host});
+        EXPECT_TRUE(ProjectIncludeNames().empty());
+    } else {
+        EXPECT_EQ(ProjectIncludeNames(), Paths{"Shapes.CGR"});
+        EXPECT_TRUE(SamePathText(engine->loads[0].c_str(), ProjectInclude("Shapes.CGR").c_str()))
+            << engine->loads[0];
+    }
+}
+
+TEST_F(Management, AProjectRootOfTwoToFourCharactersIsNoDirectoryToCopyInto) {
+    const std::string host = HostFile({"Shapes.CGR"}, DefinitionFileBytes(TestGuid(2)));
+    for (const std::string root : {"a", "ab", "abc"}) {
+        SCOPED_TRACE(root);
+        engine->loads.clear();
+        InterfaceManagement fresh;
+        SetProject(kPathSeparatorText + root + kPathSeparatorText + "P.CGR", TestGuid(50));
+        fresh.LoadGroupForClass(ClassDef{TestGuid(2), TestGuid(200)});
+        EXPECT_EQ(engine->loads, Paths{host});
+    }
+}
+
+TEST_F(Management, WithoutAProjectTheTreeScannedIsTheLoadingGroupsEvenAfterAProjectWasSeen) {
+    // A project whose directory is too short to scan leaves its path as the current one.
+    SetProject(std::string(kPathSeparatorText) + "a" + kPathSeparatorText + "P.CGR", TestGuid(50));
+    management.RefreshProject();
+    ASSERT_FALSE(management.projectScanned);
+    manager.projectIndex = -1;
+    const std::string definition = tree.Write({"proj", "a.CGR"}, DefinitionFileBytes(TestGuid(1)));
+    management.SetLoadingGroup(projectFile.c_str());
+    management.LoadGroupForClass(ClassDef{TestGuid(1), TestGuid(100)});
+    EXPECT_EQ(engine->loads, Paths{definition});
 }
 
 TEST_F(Management, TheHostTreeIsScannedOnTheFirstMissAndNeverAgain) {

@@ -544,9 +544,12 @@ public:
         const std::vector<int>& to = world.plan->classes[static_cast<size_t>(newClass)].positions;
         for (size_t i = 0; i < from.size(); ++i) {
             if (from[i] < 0) continue;
+            // The k-th position holding an interface pairs with the k-th that holds it anew.
+            int earlier = 0;
+            for (size_t p = 0; p < i; ++p) earlier += from[p] == from[i] ? 1 : 0;
             int target = -1;
             for (size_t j = 0; j < to.size() && target < 0; ++j) {
-                if (to[j] == from[i]) target = static_cast<int>(j);
+                if (to[j] == from[i] && earlier-- == 0) target = static_cast<int>(j);
             }
             if (target < 0) continue;
             const int storage = StorageIndex(oldIndex, static_cast<int>(i));

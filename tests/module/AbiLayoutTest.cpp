@@ -2,6 +2,7 @@
 // operation of the registry channel and of the profiler, and the order of the data members.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -140,6 +141,15 @@ TEST(RegistryDataMembers, AreDeclaredInInterfaceOrderAfterTheBase) {
                                               &r->enableProfiling,
                                               &r->profiler};
     EXPECT_TRUE(InAddressOrder(members));
+}
+
+// Other modules read the record lent by GetUniqueCombinationInstanceInfo by offset.
+TEST(InstanceRecord, HasItsFieldsAtTheirOffsets) {
+    using Record = UniqueCombinationInstanceInfo;
+    EXPECT_EQ(offsetof(Record, classIndex), 0u);
+    EXPECT_EQ(offsetof(Record, instanceIndex), 4u);
+    EXPECT_EQ(offsetof(Record, instance), 8u);
+    EXPECT_EQ(sizeof(Record), 8u + sizeof(void*));
 }
 
 TEST(ProfilerDataMembers, AreDeclaredInOrder) {

@@ -115,6 +115,30 @@ TEST_F(MorphCalls, SavesInOldPositionOrderAdoptsUnderTheForcedIDThenLoadsInTheSa
     EXPECT_TRUE(engine->messageSinkB.Messages().empty());
 }
 
+TEST_F(MorphCalls, PositionsHoldingOneInterfacePairInOrderAndOneWithoutPartnerIsNotSaved) {
+    // Old positions [a, b, a], new positions [a, a]: old 0 goes to new 0, old 2 to new 1; b is
+    // not shared.
+    ON_CALL(oldClass, GetClassInterface(1)).WillByDefault(Return(&b));
+    ON_CALL(oldClass, GetClassInterface(2)).WillByDefault(Return(&a));
+    ON_CALL(newClass, GetClassInterface(0)).WillByDefault(Return(&a));
+    auto* first = reinterpret_cast<InterfaceDescription*>(&tokenA);
+    auto* second = reinterpret_cast<InterfaceDescription*>(&tokenB);
+    EXPECT_CALL(b, SaveDescription(_, _)).Times(0);
+    {
+        InSequence order;
+        EXPECT_CALL(oldClass, GetInstanceStorageIndex(4, 0)).WillOnce(Return(40));
+        ExpectSave(a, 40, 1000);
+        EXPECT_CALL(oldClass, GetInstanceStorageIndex(4, 2)).WillOnce(Return(42));
+        ExpectSave(a, 42, 3000);
+        AdoptProperly();
+        EXPECT_CALL(newClass, GetInstanceStorageIndex(7, 0)).WillOnce(Return(70));
+        ExpectLoad(a, 70, 1000, first);
+        EXPECT_CALL(newClass, GetInstanceStorageIndex(7, 1)).WillOnce(Return(71));
+        ExpectLoad(a, 71, 3000, second);
+    }
+    registry->MorphClassInstance(id, newClass.GetDef());
+}
+
 TEST_F(MorphCalls, NothingIsAskedWhenEitherClassOrTheRecordIsMissing) {
     StrictMock<MockInterface> untouched;
     ON_CALL(oldClass, GetClassInterface(0)).WillByDefault(Return(&untouched));

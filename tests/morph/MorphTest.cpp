@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MockObjectModel.h"
-#include "ObjectModelFixture.h"
+#include "TileAndCrate.h"
 
 namespace {
 
@@ -12,39 +12,7 @@ using ::testing::Invoke;
 using ::testing::NiceMock;
 using ::testing::Return;
 
-class Morph : public ObjectModelFixture {
-protected:
-    void SetUp() override {
-        ObjectModelFixture::SetUp();
-        MakeShapeAndColour();
-        weight = MakeInterface(definitions, 102, {{"Kg", "number 10"}});
-        position = MakeInterface(definitions, 103, {{"X", "number 0"}});
-        // Shared: Shape (old 0, new 2) and Colour (old 1, new 1); Weight only old, Position only
-        // new.
-        tile =
-            MakeClass(definitions, 200, {{"Shape", shape}, {"Colour", colour}, {"Weight", weight}});
-        crate = MakeClass(definitions, 201,
-                          {{"Position", position}, {"Colour", colour}, {"Shape", shape}});
-        ASSERT_TRUE(shape && colour && weight && position && tile && crate) << lastError;
-        instance = NewInstance(tile, AddGroup(5));
-        ASSERT_NE(instance, nullptr);
-        for (auto& value :
-             std::vector<std::pair<const char*, const char*>>{{"Shape.Area", "3.5"},
-                                                              {"Shape.Label", "fragile"},
-                                                              {"Colour.Hue", "0.9"},
-                                                              {"Weight.Kg", "20"}}) {
-            ASSERT_TRUE(instance->SetValue(value.first, value.second, nullptr));
-        }
-        id = instance->GetUniqueID(0);
-        ASSERT_GE(id, 0);
-    }
-    double Number(const char* path) { return instance->GetValue(path)->GetNumber(); }
-
-    InterfaceChannel *weight = nullptr, *position = nullptr;
-    ClassChannel *tile = nullptr, *crate = nullptr;
-    ClassInstanceChannel* instance = nullptr;
-    int id = -1;
-};
+class Morph : public TileAndCrate {};
 
 TEST_F(Morph, KeepsTheIDAndReferencesAndCarriesTheSharedValues) {
     const int reference = registry->GetClassInstanceIDRef(id);
@@ -129,6 +97,40 @@ TEST_F(Morph, AnInterfaceAtTwoPositionsOfTheNewClassIsWrittenBackAtTheLower) {
     EXPECT_EQ(instance->GetValue("Left.Label")->GetText(), "fragile");
     EXPECT_EQ(Number("Right.Area"), 1.0);
     EXPECT_EQ(instance->GetValue("Right.Label")->GetText(), "none");
+}
+
+// A class holding Weight twice: each position's values go to the position of the new class that
+// holds Weight as often before it, and a position without such a partner is written nowhere.
+TEST_F(Morph, AnInterfaceHeldTwicePairsItsPositionsInOrder) {
+    struct Case {
+        const char* into;
+        std::vector<std::pair<std::string, InterfaceChannel*>> positions;
+        std::vector<std::pair<const char*, double>> expected;
+    };
+    ClassChannel* tree = MakeClass(definitions, 210, {{"Trunk", weight}, {"Canopy", weight}});
+    ASSERT_NE(tree, nullptr) << lastError;
+    const std::vector<Case> cases = {
+        {"its own class", {}, {{"Trunk.Kg", 12}, {"Canopy.Kg", 6.5}}},
+        {"a class holding it twice among others",
+         {{"Top", weight}, {"Shape", shape}, {"Bottom", weight}},
+         {{"Top.Kg", 12}, {"Bottom.Kg", 6.5}}},
+        {"a class holding it once", {{"Mass", weight}}, {{"Mass.Kg", 12}}},
+    };
+    uint32_t item = 211;
+    for (const Case& c : cases) {
+        ClassChannel* target =
+            c.positions.empty() ? tree : MakeClass(definitions, item++, c.positions);
+        ASSERT_NE(target, nullptr) << lastError;
+        ClassInstanceChannel* grown = NewInstance(tree);
+        ASSERT_NE(grown, nullptr);
+        ASSERT_TRUE(grown->SetValue("Trunk.Kg", "12", nullptr));
+        ASSERT_TRUE(grown->SetValue("Canopy.Kg", "6.5", nullptr));
+        EXPECT_TRUE(grown->MorphInto(target->GetDef())) << c.into;
+        for (const auto& value : c.expected) {
+            EXPECT_EQ(grown->GetValue(value.first)->GetNumber(), value.second)
+                << c.into << ": " << value.first;
+        }
+    }
 }
 
 TEST_F(Morph, AnAdoptionThatRegistersNothingEndsWithoutWritingBack) {

@@ -102,6 +102,43 @@ TEST_F(ProfileOOTest, AZeroFrameTimeOfEitherSignChangesNothingAndItsCallsCarryOv
     }
 }
 
+TEST_F(ProfileOOTest, ANegativeFrameTimeIsCountedLikeAnyOtherThanZero) {
+    const int group = AddGroup(1);
+    Call(group, 0, 0.1);
+    EndFrameAt(5000, -0.5);
+    const FunctionTimeRecord& record = *RecordAt(group, 0);
+    EXPECT_EQ(record.averagePercent, -20);
+    EXPECT_EQ(record.storedCallCount, 1);
+    ExpectStartsAFreshFrame(record);
+    EXPECT_EQ(profiler->lastTick, 5000u);
+}
+
+TEST_F(ProfileOOTest, SharesAndTimesAreFiguredInDoubleDividingFirstAndNarrowedLast) {
+    // Neither 0.1 / 0.7 nor 0.0123 is exact in binary: multiplying before dividing, or narrowing
+    // the time to single precision before it is made milliseconds, gives other values.
+    const int group = AddGroup(2);
+    Call(group, 0, 0.1);
+    Call(group, 1, 0.0123);
+    EndFrameAt(5000, 0.7);
+    EXPECT_EQ(RecordAt(group, 0)->averagePercent, 0.1 / 0.7 * 100);
+    const RecordingFeedback& feedback = Feedback(group, 1);
+    ASSERT_EQ(feedback.formatted.size(), 2u);
+    EXPECT_EQ(feedback.formatted[0].value, static_cast<float>(0.0123 / 0.7 * 100));
+    EXPECT_EQ(feedback.formatted[1].value, static_cast<float>(0.0123 * 1000));
+    EXPECT_EQ(feedback.texts, std::vector<std::string>{"1.76% CPU  1X 12.30ms"});
+}
+
+TEST_F(ProfileOOTest, EveryCountedFrameEndLooksUpEachRecordsChannelReportDueOrNot) {
+    const int group = AddGroup(1);
+    Call(group, 0);
+    EndFrameAt(5000, 0.5);  // reports
+    Call(group, 0);
+    EndFrameAt(5100, 0.5);  // no report due
+    auto* channel = static_cast<RecordingChannel*>(engine->GetChannelGroup(group)->GetChannel(0));
+    EXPECT_EQ(channel->feedbackAsked, 2);
+    EXPECT_EQ(Feedback(group, 0).texts.size(), 1u);
+}
+
 TEST_F(ProfileOOTest, ANaNFrameTimeIsCountedAndItsSharesAreNaN) {
     const int group = AddGroup(1);
     Call(group, 0, 0.1);

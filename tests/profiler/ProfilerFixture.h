@@ -53,8 +53,12 @@ private:
 class RecordingChannel : public Zem_Channel {
 public:
     explicit RecordingChannel(bool withFeedback) : hasFeedback(withFeedback) {}
-    ChannelFeedback* GetFeedbackClass() override { return hasFeedback ? &recorder : nullptr; }
+    ChannelFeedback* GetFeedbackClass() override {
+        ++feedbackAsked;
+        return hasFeedback ? &recorder : nullptr;
+    }
     RecordingFeedback recorder;
+    int feedbackAsked = 0;  // GetFeedbackClass calls
 
 private:
     bool hasFeedback;

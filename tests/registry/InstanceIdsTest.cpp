@@ -397,6 +397,13 @@ TEST_F(InstanceIdsTest, ValidityReadsSixtyFourBitsAndInvalidationMatchesTheLowTh
     }
 }
 
+TEST_F(InstanceIdsTest, TheMarkersOtherModulesReadAreTheNumbers50000And20000) {
+    const int reference = registry->GetClassInstanceIDRef(3);
+    EXPECT_EQ(Marker(3, reference), 50000);
+    registry->InvalidateClassInstanceIDRefs(3);
+    EXPECT_EQ(Marker(3, reference), 20000);
+}
+
 TEST_F(InstanceIdsTest, AReferenceForTheNoInstanceIdIsRefusedWithTwoMessagesInOrder) {
     EXPECT_EQ(registry->GetClassInstanceIDRef(-1), -1);
     EXPECT_EQ(Texts(engine->messageSinkA),

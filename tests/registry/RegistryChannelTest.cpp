@@ -114,6 +114,24 @@ TEST_F(RegistryTest, LookupByIdentityComparesTheItemGuidOnlyAndTheLowerSlotWins)
     EXPECT_EQ(registry->GetInterfaceComb(TestClassDef(4, 21)), nullptr);
 }
 
+TEST_F(RegistryTest, LookupByIdentityComparesAllSixteenBytesOfTheItemGuid) {
+    const InterfaceDef asked = TestInterfaceDef(1, 10);
+    // Identities that differ from the one asked for in the first byte only, and the last only.
+    InterfaceDef firstByte = asked;
+    InterfaceDef lastByte = asked;
+    reinterpret_cast<uint8_t*>(&firstByte.itemGuid)[0] ^= 1;
+    reinterpret_cast<uint8_t*>(&lastByte.itemGuid)[15] ^= 1;
+    NiceMock<MockInterface> first, last, exact;
+    first.WithDef(firstByte);
+    last.WithDef(lastByte);
+    exact.WithDef(asked);
+    registry->AddInterface(&first);
+    registry->AddInterface(&last);
+    EXPECT_EQ(registry->GetInterface(asked), nullptr);
+    registry->AddInterface(&exact);
+    EXPECT_EQ(registry->GetInterface(asked), &exact);
+}
+
 TEST_F(RegistryTest, LookupByIdentityAsksEachEntryAtTheTimeOfTheLookup) {
     NiceMock<MockInterface> a;
     a.WithDef(TestInterfaceDef(1, 10));

@@ -1,32 +1,19 @@
-// FailingAllocations.cpp - The program's replaced allocation functions, over malloc and free.
+// FailingAllocations.cpp - The rule that refuses allocations from a size upward, over the
+// program's replaced allocation functions.
 #include "FailingAllocations.h"
 
-#include <cstdlib>
-#include <new>
+#include "ReplacedAllocation.h"
 
 namespace {
 
-// Single-threaded like the module; plain globals so that allocating never allocates.
-bool armed = false;
+// Single-threaded like the module; plain globals, so that allocating never allocates.
 std::size_t threshold = 0;
 int refused = 0;
 
-bool Refuse(std::size_t size) {
-    if (!armed || size < threshold) return false;
+bool RefuseLarge(std::size_t size) {
+    if (size < threshold) return false;
     ++refused;
     return true;
-}
-
-void* Allocate(std::size_t size) {
-    if (Refuse(size)) throw std::bad_alloc();
-    void* block = std::malloc(size > 0 ? size : 1);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
-
-void* AllocateOrNull(std::size_t size) noexcept {
-    if (Refuse(size)) return nullptr;
-    return std::malloc(size > 0 ? size : 1);
 }
 
 }  // namespace
@@ -34,34 +21,11 @@ void* AllocateOrNull(std::size_t size) noexcept {
 FailingAllocations::FailingAllocations(std::size_t atLeast) {
     threshold = atLeast;
     refused = 0;
-    armed = true;
+    SetAllocationRule(&RefuseLarge);
 }
 
-FailingAllocations::~FailingAllocations() { armed = false; }
+FailingAllocations::~FailingAllocations() { SetAllocationRule(nullptr); }
 
 int FailingAllocations::Refused() const { return refused; }
 
-bool FailingAllocations::Available() {
-    void* probe = nullptr;
-    {
-        FailingAllocations failing(1);
-        probe = ::operator new(1, std::nothrow);
-    }
-    ::operator delete(probe);
-    return probe == nullptr;
-}
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return AllocateOrNull(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return AllocateOrNull(size);
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+bool FailingAllocations::Available() { return AllocationsCanBeRefused(); }

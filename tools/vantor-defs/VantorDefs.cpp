@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "GuidText.h"
 #include "HostFiles.h"
 #include "Win32FileApi.h"
+#include "definitions/PathText.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ constexpr char kGroupFileExtension[] = "CGR";
 // One group file met by a scan.
 struct ScannedFile {
     std::string path;
+    bool reachable = true;  // within the path lengths the module's scan reaches
     bool readable = false;
     bool hasTrailer = false;
     GUID guid{};
@@ -62,8 +65,21 @@ bool ReadCreationTime(const std::string& path, FILETIME& created) {
     return ok;
 }
 
+// How a path's length is measured as the module meets it: in full, from the root of the file
+// system; extra is what the absolute form of the root adds to the text walked.
+struct Reach {
+    std::size_t extra = 0;
+    bool Directory(const std::string& path) const {
+        return ScanReachesDirectory(path.size() + extra);
+    }
+    bool File(const std::string& path) const { return ScanReachesFile(path.size() + extra); }
+};
+
 // Files of a directory before its subdirectories, depth first, names sorted: the module's order.
-bool Walk(const std::string& directory, std::vector<ScannedFile>& found) {
+// Below a directory out of the module's reach, every file is out of reach.
+bool Walk(const std::string& directory, const Reach& reach, bool reachable,
+          std::vector<ScannedFile>& found) {
+    reachable = reachable && reach.Directory(directory);
     DirectoryListing listing;
     std::string error;
     if (!ListDirectory(directory, kGroupFileExtension, listing, error)) {
@@ -74,6 +90,7 @@ bool Walk(const std::string& directory, std::vector<ScannedFile>& found) {
     for (const std::string& name : listing.files) {
         ScannedFile file;
         file.path = JoinPath(directory, name);
+        file.reachable = reachable && reach.File(file.path);
         file.readable = ReadFileDefinitionTrailer(file.path, file.hasTrailer, file.guid, error);
         if (file.readable && !ReadCreationTime(file.path, file.created)) {
             file.readable = false;
@@ -86,18 +103,26 @@ bool Walk(const std::string& directory, std::vector<ScannedFile>& found) {
         found.push_back(file);
     }
     for (const std::string& name : listing.directories) {
-        ok = Walk(JoinPath(directory, name), found) && ok;
+        ok = Walk(JoinPath(directory, name), reach, reachable, found) && ok;
     }
     return ok;
 }
 
 int Scan(const std::string& root) {
     std::vector<ScannedFile> found;
-    const bool ok = Walk(root, found);
-    // Per GUID the earliest creation time wins; on equal times the file met first stays.
+    Reach reach;
+    std::error_code failure;
+    std::string absolute = std::filesystem::absolute(root, failure).lexically_normal().string();
+    while (absolute.size() > 1 && absolute.back() == kPathSeparator) absolute.pop_back();
+    std::string walked = root;
+    while (walked.size() > 1 && walked.back() == kPathSeparator) walked.pop_back();
+    if (!failure && absolute.size() > walked.size()) reach.extra = absolute.size() - walked.size();
+    const bool ok = Walk(walked, reach, true, found);
+    // Per GUID the earliest creation time wins; on equal times the file met first stays. A file
+    // the module cannot reach competes with none.
     std::map<std::string, size_t> kept;
     for (size_t i = 0; i < found.size(); ++i) {
-        if (!found[i].readable || !found[i].hasTrailer) continue;
+        if (!found[i].reachable || !found[i].readable || !found[i].hasTrailer) continue;
         const auto inserted = kept.emplace(FormatGuidText(found[i].guid), i);
         if (!inserted.second &&
             CompareFileTime(&found[inserted.first->second].created, &found[i].created) == 1) {
@@ -115,6 +140,10 @@ int Scan(const std::string& root) {
                   << FormatFileTime(file.created) << "\t";
         if (!file.hasTrailer) {
             std::cout << "no trailer\n";
+            continue;
+        }
+        if (!file.reachable) {
+            std::cout << "out of reach\n";
             continue;
         }
         const size_t winner = kept[FormatGuidText(file.guid)];
@@ -255,7 +284,8 @@ int main(int argc, char** argv) {
     CLI::App* scan = app.add_subcommand(
         "scan",
         "List every group file (.CGR, any case) under DIR: path, GUID, creation time, and "
-        "whether it is kept for its GUID, shadowed by an earlier one, or has no trailer");
+        "whether it is kept for its GUID, shadowed by an earlier one, has no trailer, or lies out "
+        "of the module's reach (a path too long to be scanned)");
     scan->add_option("DIR", path, "Directory tree")->required();
 
     for (CLI::App* command : {show, stamp, strip, check, scan}) command->group("Commands");
