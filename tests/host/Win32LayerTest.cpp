@@ -172,6 +172,42 @@ TEST_F(Win32Layer, AnOpenThatIsNotSharedTruncatesNothing) {
     EXPECT_EQ(ReadAll(file), "abc");
 }
 
+TEST_F(Win32Layer, ATruncatingOpenLeavesAnEmptyFileToReadAndSeekIn) {
+    const std::string file = tree.Write("a.CGR", "abc");
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(h, nullptr), 0u);
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_END), 0u);
+    char buffer[4];
+    DWORD got = 99;
+    EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+    FILETIME created{};
+    EXPECT_TRUE(GetFileTime(h, &created, nullptr, nullptr));
+    EXPECT_NE(Ticks(created), 0u);
+    CloseHandle(h);
+    EXPECT_EQ(ReadAll(file), "");
+}
+
+TEST_F(Win32Layer, AHandleThatSharesWritingSeesTheFileGrow) {
+    const std::string file = tree.Write("a.CGR", "abc");
+    HANDLE h = Open(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(h, nullptr), 3u);
+    std::FILE* append = std::fopen(file.c_str(), "ab");
+    ASSERT_NE(append, nullptr);
+    std::fputs("more", append);
+    std::fclose(append);
+    EXPECT_EQ(GetFileSize(h, nullptr), 7u);
+    EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 3u);
+    char buffer[8];
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "more");
+    CloseHandle(h);
+}
+
 TEST_F(Win32Layer, SeekBeforeTheStartFailsAndKeepsThePosition) {
     HANDLE h = Open(tree.Write("short.CGR", "0123456789"));
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -257,9 +293,8 @@ TEST_F(Win32Layer, TwoHandlesOfOneFileKeepTheirOwnPositions) {
 }
 
 #if !defined(_WIN32)
-TEST_F(Win32Layer, AnOpenedFileReadsBlockingAsUsual) {
-    // The open never blocks (a FIFO is refused); what it opened is read in blocking mode. The
-    // descriptor is the one the open added to the process.
+TEST_F(Win32Layer, AnOpenAddsOneReadOnlyDescriptorThatIsClosedOnExecAndReadsWhole) {
+    // The open never blocks (a FIFO is refused); what it opened reads every byte asked for.
     auto descriptors = [] {
         std::vector<int> fds;
         for (int fd = 0; fd < 1024; ++fd) {
@@ -267,18 +302,22 @@ TEST_F(Win32Layer, AnOpenedFileReadsBlockingAsUsual) {
         }
         return fds;
     };
+    const std::string bytes(300000, 'b');
+    const std::string path = tree.Write("b.CGR", bytes);
     const std::vector<int> before = descriptors();
-    HANDLE h = Open(tree.Write("b.CGR", "x"));
+    HANDLE h = Open(path);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     const std::vector<int> after = descriptors();
     std::vector<int> added;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
                         std::back_inserter(added));
     ASSERT_EQ(added.size(), 1u);
-    const int flags = fcntl(added[0], F_GETFL);
-    EXPECT_EQ(flags & O_NONBLOCK, 0);
-    EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+    EXPECT_EQ(fcntl(added[0], F_GETFL) & O_ACCMODE, O_RDONLY);
     EXPECT_NE(fcntl(added[0], F_GETFD) & FD_CLOEXEC, 0);
+    std::string read(bytes.size() + 1, '\0');
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(h, &read[0], static_cast<DWORD>(read.size()), &got, nullptr));
+    EXPECT_EQ(got, bytes.size());
     CloseHandle(h);
 }
 
