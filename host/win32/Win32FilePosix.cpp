@@ -121,6 +121,41 @@ DWORD ErrorFromErrno(int e) {
     }
 }
 
+// The directory that a directory lister of this thread has just listed and holds while the
+// names it listed are asked for (a Windows lister holds its find handle the same way). A name of
+// that directory is looked up from this handle, not from the root: the file found is the one
+// listed, in the directory listed. Only lookups that create nothing use it, and a lookup that
+// fails there is made again by the full path, so a directory that was removed meanwhile answers
+// as the path does now.
+struct ListedDirectory {
+    static constexpr size_t kMaxPath = 4096;
+    char path[kMaxPath];
+    size_t length = 0;
+    int fd = -1;
+    unsigned hold = 0;  // number of the latest hold; a release names the hold it ends
+    void Drop() {
+        if (fd >= 0) close(fd);
+        fd = -1;
+        length = 0;
+    }
+    ~ListedDirectory() { Drop(); }
+};
+
+thread_local ListedDirectory listed;
+
+// Where a lookup of path starts: the held directory and the last name of path when path names
+// something directly in it, else the current directory and path itself.
+int LookupStart(const char* path, const char*& name) {
+    name = path;
+    if (listed.fd < 0) return AT_FDCWD;
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr || slash[1] == '\0') return AT_FDCWD;
+    const size_t length = static_cast<size_t>(slash - path);
+    if (length != listed.length || std::memcmp(path, listed.path, length) != 0) return AT_FDCWD;
+    name = slash + 1;
+    return listed.fd;
+}
+
 // A regular file is an archive file (as every file Windows creates), read-only when nobody may
 // write it. FIFOs, sockets and devices are refused as Windows programs see them under Wine.
 DWORD DefaultGetFileAttributes(LPCSTR fileName) {
@@ -129,7 +164,9 @@ DWORD DefaultGetFileAttributes(LPCSTR fileName) {
         lastError = ERROR_INVALID_PARAMETER;
         return INVALID_FILE_ATTRIBUTES;
     }
-    if (stat(fileName, &st) != 0) {
+    const char* name = nullptr;
+    const int start = LookupStart(fileName, name);
+    if (fstatat(start, name, &st, 0) != 0 && (start == AT_FDCWD || stat(fileName, &st) != 0)) {
         lastError = errno == ENOENT ? MissingNameError(fileName) : ErrorFromErrno(errno);
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -238,7 +275,10 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
             lastError = ERROR_INVALID_PARAMETER;
             return INVALID_HANDLE_VALUE;
     }
-    const int fd = open(fileName, flags, 0666);
+    const char* name = fileName;
+    const int start = (flags & O_CREAT) != 0 ? AT_FDCWD : LookupStart(fileName, name);
+    int fd = openat(start, name, flags, 0666);
+    if (fd < 0 && start != AT_FDCWD) fd = open(fileName, flags, 0666);
     if (fd < 0) {
         // ENXIO: a socket, or a FIFO opened for writing without a reader.
         lastError = errno == ENOENT  ? MissingNameError(fileName)
@@ -462,6 +502,24 @@ Win32LayerCalls calls = kDefaults;
 }  // namespace
 
 extern "C" {
+
+unsigned Win32Layer_HoldListedDirectory(const char* directory) {
+    listed.Drop();
+    if (directory == nullptr) return 0;
+    const size_t length = std::strlen(directory);
+    if (length == 0 || length >= ListedDirectory::kMaxPath) return 0;
+    const int fd = open(directory, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::memcpy(listed.path, directory, length + 1);
+    listed.length = length;
+    listed.fd = fd;
+    if (++listed.hold == 0) ++listed.hold;
+    return listed.hold;
+}
+
+void Win32Layer_ReleaseListedDirectory(unsigned hold) {
+    if (hold != 0 && hold == listed.hold) listed.Drop();
+}
 
 Win32LayerCalls* Win32Layer_Calls() { return &calls; }
 const Win32LayerCalls* Win32Layer_Defaults() { return &kDefaults; }
