@@ -39,16 +39,17 @@ bool IsGroupLoaded(EngineInterface& engine, const GUID& groupGuid) {
     return false;
 }
 
-// A new directory-listing channel from the host's Directory module, or null when the module is
-// missing, its path does not fit, or what it made is not a directory lister.
-Zem_DirectoryList* CreateDirectoryLister(EngineInterface& engine) {
+// The path of the host's Directory module, or false when it does not fit.
+bool ComposeDirectoryModulePath(EngineInterface& engine, PathText& modulePath) {
+    return ComposePath(modulePath,
+                       {engine.GetApplicationPath(), kPathSeparatorText, kChannelsFolder,
+                        kPathSeparatorText, kDirectoryModuleName, kDynamicLibraryExtension});
+}
+
+// A new directory-listing channel from the Directory module at modulePath, or null when the
+// module is missing or what it made is not a directory lister.
+Zem_DirectoryList* CreateDirectoryLister(EngineInterface& engine, const char* modulePath) {
     if (engine.channelManager == nullptr) return nullptr;
-    PathText modulePath;
-    if (!ComposePath(modulePath,
-                     {engine.GetApplicationPath(), kPathSeparatorText, kChannelsFolder,
-                      kPathSeparatorText, kDirectoryModuleName, kDynamicLibraryExtension})) {
-        return nullptr;
-    }
     Zem_Channel* channel = engine.channelManager->CreateChannelFromModule(modulePath);
     if (channel == nullptr) return nullptr;
     if (!GuidEquals(channel->GetChannelType().channelTypeGuid, kDirectoryListChannelType)) {
@@ -135,12 +136,20 @@ void InterfaceGroupScan::LoadAll() {
 
 void InterfaceGroupScan::ScanDirectory(const char* directory) {
     if (directory == nullptr || globalEngine == nullptr) return;
+    // One path for the whole tree: every level's lister comes from the same module.
+    PathText modulePath;
+    if (!ComposeDirectoryModulePath(*globalEngine, modulePath)) return;
+    ScanTree(directory, modulePath);
+}
+
+void InterfaceGroupScan::ScanTree(const char* directory, const char* modulePath) {
+    if (globalEngine == nullptr) return;
     PathText pattern;
     if (!ComposePath(pattern, {directory, kPathSeparatorText, kAllNamesPattern},
                      kComposedPathMaxLength)) {
         return;
     }
-    Zem_DirectoryList* lister = CreateDirectoryLister(*globalEngine);
+    Zem_DirectoryList* lister = CreateDirectoryLister(*globalEngine, modulePath);
     if (lister == nullptr) return;
     lister->SetExtensionFilter(kGroupFileExtension);
     lister->ReadDirectory(pattern);
@@ -175,7 +184,7 @@ void InterfaceGroupScan::ScanDirectory(const char* directory) {
         if (!ComposePath(path, {directory, kPathSeparatorText, name}, kComposedPathMaxLength)) {
             continue;
         }
-        ScanDirectory(path);
+        ScanTree(path, modulePath);
     }
     delete lister;
 }

@@ -51,6 +51,8 @@ public:
 private:
     // AddEntry for a path that names a regular file (its attributes are not asked again).
     bool AddRegularFileEntry(GroupFileEntry* entry);
+    // ScanDirectory with the Directory module's path composed once for the whole tree.
+    void ScanTree(const char* directory, const char* modulePath);
 
     struct GuidHash {
         std::size_t operator()(const GUID& g) const {

@@ -55,8 +55,13 @@ void StandInChannelManager::UnloadModules() {
 }
 
 const StandInChannelManager::Module* StandInChannelManager::LoadModule(const char* path) {
+    if (path == nullptr) return nullptr;
+    // A path that is the canonical path of a loaded module needs no resolving again: a directory
+    // walk asks for the same lister module at every level.
+    const auto loaded = modules.find(path);
+    if (loaded != modules.end()) return &loaded->second;
     std::string canonical;
-    if (path == nullptr || !hostlib::CanonicalRegularFile(path, canonical)) return nullptr;
+    if (!hostlib::CanonicalRegularFile(path, canonical)) return nullptr;
     auto found = modules.find(canonical);
     if (found != modules.end()) return &found->second;
     void* handle = hostlib::OpenLibrary(canonical);

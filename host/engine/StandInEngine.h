@@ -70,7 +70,7 @@ public:
 private:
     StandInEngine& engine;
     int projectGroupIndex = -1;
-    std::map<std::string, Module> modules;  // by canonical path
+    std::map<std::string, Module, std::less<>> modules;  // by canonical path
 };
 
 class VANTOR_API StandInEngine : public EngineInterface {
