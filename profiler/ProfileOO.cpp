@@ -55,14 +55,15 @@ ChannelFeedback* FeedbackOf(const FunctionTimeRecord& record) {
 
 // "<percent>% CPU  <calls>X <ms>ms", built in fixed buffers.
 void ShowReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
-    const double frames = record.frameCount;
     ReportLine line;
-    feedback.FormatFloat(static_cast<float>(record.percentSum / frames), kDecimals, line.Start());
+    feedback.FormatFloat(static_cast<float>(PerFrame(record.percentSum, record.frameCount)),
+                         kDecimals, line.Start());
     line.Adopt();
     char msText[ChannelFeedback::kFormatFloatMaxBytes];
     static_assert(sizeof msText >= ChannelFeedback::kFormatFloatMaxBytes,
                   "FormatFloat takes no size: its buffer must hold its longest text");
-    feedback.FormatFloat(static_cast<float>(record.timeSum / frames * 1000), kDecimals, msText);
+    feedback.FormatFloat(static_cast<float>(PerFrame(record.timeSum, record.frameCount) * 1000),
+                         kDecimals, msText);
     line.Append("% CPU");
     line.Append("  ");
     line.AppendDecimal(record.callCount);
