@@ -66,6 +66,12 @@ MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
     return nullptr;
 }
 
+MemberLookup::~MemberLookup() = default;
+
+MemberInstance* MemberLookup::GetMember(int id, InterfaceDef def, int memberIndex) {
+    return floors::GetMember(records, classes, id, def, memberIndex);
+}
+
 void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine,
               double frameTime) {
     for (FunctionTimeRecord* record : records) {

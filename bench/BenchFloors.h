@@ -36,6 +36,21 @@ MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
                           const std::vector<InterfaceCombination*>& classes, int id,
                           const InterfaceDef& def, int memberIndex);
 
+// The same lookup behind a virtual call with the registry's signature: the call by which every
+// caller in another module reaches the registry's GetMember.
+class MemberLookup {
+public:
+    MemberLookup(const std::vector<InstanceRecord>& records,
+                 const std::vector<InterfaceCombination*>& classes)
+        : records(records), classes(classes) {}
+    virtual ~MemberLookup();
+    virtual MemberInstance* GetMember(int id, InterfaceDef def, int memberIndex);
+
+private:
+    const std::vector<InstanceRecord>& records;
+    const std::vector<InterfaceCombination*>& classes;
+};
+
 // The least of a frame end over records: per record the profiler's own update of the record
 // and the three engine lookups of its feedback area, without a report.
 void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine,

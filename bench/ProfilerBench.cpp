@@ -87,7 +87,7 @@ void BM_EndFrameNoReport(benchmark::State& state) {
     for (auto _ : state) rig.profiler->EndFrame();
     allocations.Finish(state, 0);
     bench::Items(state, kRecords);
-    bench::Target(state, 5);
+    bench::FloorLimit(state, 1.1);
 }
 BENCHMARK(BM_EndFrameNoReport);
 

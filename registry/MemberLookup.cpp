@@ -28,11 +28,15 @@ ClassPosition FindInClass(InterfaceCombination& combination, const InterfaceDef&
 }  // namespace
 
 MemberInstance* Oru_InterfaceUnique::GetMember(int id, InterfaceDef def, int memberIndex) {
-    const UniqueCombinationInstanceInfo* record = GetUniqueCombinationInstanceInfo(id);
+    // The record and the class straight from their lists, as GetUniqueCombinationInstanceInfo
+    // and GetInterfaceComb find them, without two calls: this is the lookup of every member
+    // access of a script.
+    const auto* record =
+        static_cast<const UniqueCombinationInstanceInfo*>(instanceInfos.GetItem(id));
     if (record == nullptr) return nullptr;
     // Copied now: the calls below may re-enter the registry and free the record.
     const int instanceIndex = record->instanceIndex;
-    InterfaceCombination* combination = GetInterfaceComb(record->classIndex);
+    auto* combination = static_cast<InterfaceCombination*>(classes.GetItem(record->classIndex));
     if (combination == nullptr) return nullptr;
     const ClassPosition found = FindInClass(*combination, def);
     if (found.item == nullptr) return nullptr;
