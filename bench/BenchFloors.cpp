@@ -74,7 +74,9 @@ MemberInstance* MemberLookup::GetMember(int id, InterfaceDef def, int memberInde
 
 void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine,
               double frameTime) {
-    for (FunctionTimeRecord* record : records) {
+    // By index with the count read anew at each step, as every walk of the module goes.
+    for (size_t i = 0; i < records.size(); ++i) {
+        FunctionTimeRecord* record = records[i];
         AddEndedFrame(*record, frameTime);
         // The feedback area is looked up for every record; no report is due, so it is not used.
         if (Zem_ChannelGroup* group = engine.GetChannelGroup(record->groupIndex)) {

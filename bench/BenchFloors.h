@@ -52,7 +52,8 @@ private:
 };
 
 // The least of a frame end over records: per record the profiler's own update of the record
-// and the three engine lookups of its feedback area, without a report.
+// and the three engine lookups of its feedback area, without a report; the records are walked
+// by index with the count read anew at each step.
 void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine,
               double frameTime);
 

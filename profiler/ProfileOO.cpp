@@ -44,9 +44,9 @@ Zem_TimeSource* CreateTimeSource() {
 }
 
 // The feedback area of whatever channel sits at the record's indexes now, or null.
-ChannelFeedback* FeedbackOf(const FunctionTimeRecord& record) {
-    if (globalEngine == nullptr) return nullptr;
-    Zem_ChannelGroup* group = globalEngine->GetChannelGroup(record.groupIndex);
+ChannelFeedback* FeedbackOf(EngineInterface* engine, const FunctionTimeRecord& record) {
+    if (engine == nullptr) return nullptr;
+    Zem_ChannelGroup* group = engine->GetChannelGroup(record.groupIndex);
     if (group == nullptr) return nullptr;
     Zem_Channel* channel = group->GetChannel(record.channelIndex);
     if (channel == nullptr) return nullptr;
@@ -166,11 +166,13 @@ void ProfileOO::EndFrame() {
     const bool reportDue = msSinceReport > kReportIntervalMs;
     if (reportDue) msSinceReport = 0;
 
+    // The engine is read once per frame end, not once per record.
+    EngineInterface* const engine = globalEngine;
     for (int i = 0; i < records.GetItemCount(); ++i) {
         auto* record = static_cast<FunctionTimeRecord*>(records.GetItem(i));
         if (record == nullptr) continue;
         AddEndedFrame(*record, frameTime);
-        ChannelFeedback* feedback = FeedbackOf(*record);
+        ChannelFeedback* feedback = FeedbackOf(engine, *record);
         if (feedback != nullptr && reportDue) ShowReport(*feedback, *record);
         StartNextFrame(*record);
     }
