@@ -145,15 +145,18 @@ StandInEngine& ScanEngine() {
     return engine;
 }
 
-// What one untimed walk of a benchmark over its tree measured: the system calls per file (-1
-// where the system gives the program no counter) and the peak of the heap bytes the walk held.
+// What one untimed walk of a benchmark over its tree measured: its file calls, the system calls
+// per file (-1 where the system gives the program no counter) and the peak of the heap bytes the
+// walk held.
 struct WalkFigures {
+    uint64_t fileCalls = 0;
     double systemCallsPerFile = -1;
     uint64_t peakBytes = 0;
 };
 
 // Runs walk once, untimed, the first time a benchmark asks for a tree (which also warms the cache
-// for the timed walks), and hands every repetition the figures of that walk as counters.
+// for the timed walks), and hands every repetition the figures of that walk as counters. The
+// counting stays out of the timed walks, which call the file layer as the module does.
 template <typename Walk>
 void MeasureOnce(const char* benchmark, benchmark::State& state, bool heap, Walk walk) {
     static std::map<std::pair<std::string, int64_t>, WalkFigures> measured;
@@ -163,9 +166,12 @@ void MeasureOnce(const char* benchmark, benchmark::State& state, bool heap, Walk
         WalkFigures figures;
         {
             bench::HeapPeak peak;
+            bench::Win32FileCallCount win32;
             bench::SystemCallCount calls;
+            const uint64_t fileCallsBefore = bench::FileCallCount();
             walk();
             const uint64_t made = calls.Stop();
+            figures.fileCalls = bench::FileCallCount() - fileCallsBefore;
             if (calls.Counting()) {
                 figures.systemCallsPerFile =
                     static_cast<double>(made) / static_cast<double>(state.range(0));
@@ -174,6 +180,7 @@ void MeasureOnce(const char* benchmark, benchmark::State& state, bool heap, Walk
         }
         found = measured.emplace(key, figures).first;
     }
+    state.counters["file_calls_per_iter"] = static_cast<double>(found->second.fileCalls);
     if (found->second.systemCallsPerFile >= 0) {
         state.counters["syscalls_per_item"] = found->second.systemCallsPerFile;
     }
@@ -200,9 +207,7 @@ void BM_Rescan(benchmark::State& state) {
     });
     {
         InterfaceGroupScan scan;
-        bench::FileCallsPerIteration fileCalls;
         for (auto _ : state) scan.Rescan(inRoot.c_str());
-        fileCalls.Finish(state);
         if (scan.entries.GetItemCount() != static_cast<int>(state.range(0)) / 2) {
             state.SkipWithError("the scan did not list every file with a trailer");
         }
@@ -264,9 +269,7 @@ void TimeWalker(const char* name, benchmark::State& state, OnFile onFile) {
     };
     MeasureOnce(name, state, false, [&] { WalkTree(*root, counting); });
     found = 0;
-    bench::FileCallsPerIteration fileCalls;
     for (auto _ : state) WalkTree(*root, counting);
-    fileCalls.Finish(state);
     if (found != static_cast<int64_t>(state.iterations()) * (state.range(0) / 2)) {
         state.SkipWithError("the walker did not find every trailer");
     }
