@@ -88,4 +88,15 @@ void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& 
     }
 }
 
+void FeedbackLookups(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const FunctionTimeRecord* record = records[i];
+        if (Zem_ChannelGroup* group = engine.GetChannelGroup(record->groupIndex)) {
+            if (Zem_Channel* channel = group->GetChannel(record->channelIndex)) {
+                channel->GetFeedbackClass();
+            }
+        }
+    }
+}
+
 }  // namespace floors

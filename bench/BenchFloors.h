@@ -57,4 +57,8 @@ private:
 void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine,
               double frameTime);
 
+// A probe of that floor: the three engine lookups of every record's feedback area alone, the
+// records walked the same way, nothing else.
+void FeedbackLookups(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine);
+
 }  // namespace floors
