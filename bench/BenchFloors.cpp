@@ -46,9 +46,9 @@ int SumInterfaceIds(const std::vector<Interface*>& list) {
     return sum;
 }
 
-MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
-                          const std::vector<InterfaceCombination*>& classes, int id,
-                          const InterfaceDef& def, int memberIndex) {
+MemberLookup::~MemberLookup() = default;
+
+MemberInstance* MemberLookup::GetMember(int id, InterfaceDef def, int memberIndex) {
     if (id < 0 || static_cast<size_t>(id) >= records.size()) return nullptr;
     const InstanceRecord record = records[static_cast<size_t>(id)];
     if (record.classIndex < 0 || static_cast<size_t>(record.classIndex) >= classes.size()) {
@@ -64,12 +64,6 @@ MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
         }
     }
     return nullptr;
-}
-
-MemberLookup::~MemberLookup() = default;
-
-MemberInstance* MemberLookup::GetMember(int id, InterfaceDef def, int memberIndex) {
-    return floors::GetMember(records, classes, id, def, memberIndex);
 }
 
 void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine,

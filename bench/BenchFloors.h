@@ -29,15 +29,11 @@ struct InstanceRecord {
     int instanceIndex;
 };
 
-// The member of the instance's class that a member lookup by class-instance ID finds: record by
-// index, class by index, then per position GetClassInterfaceCount, GetClassInterface and GetDef
-// until the first match, then GetInterfaceID and GetInstanceMember.
-MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
-                          const std::vector<InterfaceCombination*>& classes, int id,
-                          const InterfaceDef& def, int memberIndex);
-
-// The same lookup behind a virtual call with the registry's signature: the call by which every
-// caller in another module reaches the registry's GetMember.
+// The member of the instance's class that a member lookup by class-instance ID finds, behind a
+// virtual call with the registry's signature (the call by which every caller in another module
+// reaches the registry's GetMember): record by index, class by index, then per position
+// GetClassInterfaceCount, GetClassInterface and GetDef until the first match, then
+// GetInterfaceID and GetInstanceMember.
 class MemberLookup {
 public:
     MemberLookup(const std::vector<InstanceRecord>& records,

@@ -5,6 +5,13 @@
 #include "registry/ItemIdentity.h"
 #include "registry/Oru_InterfaceUnique.h"
 
+// Puts a function's body into its callers: a call more is a third of a short member lookup.
+#if defined(_MSC_VER)
+#define IU_INLINE __forceinline
+#else
+#define IU_INLINE inline __attribute__((always_inline))
+#endif
+
 namespace {
 
 // An interface of a class, with the position at which the class holds it.
@@ -15,7 +22,7 @@ struct ClassPosition {
 
 // The first position of the class whose interface has the asked item GUID. The class may change
 // while it is asked, so its count is read anew at each step; free positions are passed over.
-ClassPosition FindInClass(InterfaceCombination& combination, const InterfaceDef& def) {
+IU_INLINE ClassPosition FindInClass(InterfaceCombination& combination, const InterfaceDef& def) {
     for (int p = 0; p < combination.GetClassInterfaceCount(); ++p) {
         Interface* item = combination.GetClassInterface(p);
         if (item != nullptr && SameItemGuid(item->GetDef().itemGuid, def.itemGuid)) {
