@@ -1,6 +1,6 @@
 // ScanBench.cpp - The definition group scan over generated trees, beside its two floors (the
-// least a walk over the same files can do, and exactly the scan's specified file calls), and
-// LoadAll over many loaded groups.
+// least a walk over the same files can do, and exactly the file calls the scan is defined to make),
+// and LoadAll over many loaded groups.
 //
 // The trees are made once per run in a temporary directory and removed when the program ends:
 // 1,000, 10,000 and 100,000 files, 100 per directory, every file three levels below the root,
@@ -292,13 +292,13 @@ void BM_MinimalWalker(benchmark::State& state) {
     });
 }
 
-// The walker of the specified calls, floor (b): per file exactly the scan's Windows file calls,
-// each as its one POSIX call on the full path: the attributes (stat), the open for the trailer
-// (open), its size (fstat), the read of the last 53 bytes (pread; the move to them is the
-// handle's own position) and the close; per file with a trailer the open without sharing (open),
-// its creation time (statx) and the close. Nothing else.
-void BM_SpecifiedCallsWalker(benchmark::State& state) {
-    TimeWalker("BM_SpecifiedCallsWalker", state, [](int, const char*, const char* path) {
+// The scan-calls walker, floor (b): per file exactly the scan's Windows file calls, each as its
+// one POSIX call on the full path: the attributes (stat), the open for the trailer (open), its
+// size (fstat), the read of the last 53 bytes (pread; the move to them is the handle's own
+// position) and the close; per file with a trailer the open without sharing (open), its creation
+// time (statx) and the close. Nothing else.
+void BM_ScanCallsWalker(benchmark::State& state) {
+    TimeWalker("BM_ScanCallsWalker", state, [](int, const char*, const char* path) {
         struct stat st;
         if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
         char trailer[kDefinitionTrailerSize];
@@ -326,7 +326,7 @@ void RegisterScans() {
         for (auto* registered :
              {benchmark::RegisterBenchmark("BM_Rescan", BM_Rescan),
               benchmark::RegisterBenchmark("BM_MinimalWalker", BM_MinimalWalker),
-              benchmark::RegisterBenchmark("BM_SpecifiedCallsWalker", BM_SpecifiedCallsWalker)}) {
+              benchmark::RegisterBenchmark("BM_ScanCallsWalker", BM_ScanCallsWalker)}) {
             registered->ArgName("files")
                 ->Arg(files)
                 ->Iterations(walks)
