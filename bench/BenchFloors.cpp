@@ -46,9 +46,9 @@ int SumInterfaceIds(const std::vector<Interface*>& list) {
     return sum;
 }
 
-MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
-                          const std::vector<InterfaceCombination*>& classes, int id,
-                          const InterfaceDef& def, int memberIndex) {
+MemberLookup::~MemberLookup() = default;
+
+MemberInstance* MemberLookup::GetMember(int id, InterfaceDef def, int memberIndex) {
     if (id < 0 || static_cast<size_t>(id) >= records.size()) return nullptr;
     const InstanceRecord record = records[static_cast<size_t>(id)];
     if (record.classIndex < 0 || static_cast<size_t>(record.classIndex) >= classes.size()) {
@@ -68,7 +68,9 @@ MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
 
 void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine,
               double frameTime) {
-    for (FunctionTimeRecord* record : records) {
+    // By index with the count read anew at each step, as every walk of the module goes.
+    for (size_t i = 0; i < records.size(); ++i) {
+        FunctionTimeRecord* record = records[i];
         AddEndedFrame(*record, frameTime);
         // The feedback area is looked up for every record; no report is due, so it is not used.
         if (Zem_ChannelGroup* group = engine.GetChannelGroup(record->groupIndex)) {
@@ -77,6 +79,17 @@ void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& 
             }
         }
         StartNextFrame(*record);
+    }
+}
+
+void FeedbackLookups(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const FunctionTimeRecord* record = records[i];
+        if (Zem_ChannelGroup* group = engine.GetChannelGroup(record->groupIndex)) {
+            if (Zem_Channel* channel = group->GetChannel(record->channelIndex)) {
+                channel->GetFeedbackClass();
+            }
+        }
     }
 }
 

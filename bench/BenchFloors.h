@@ -29,16 +29,32 @@ struct InstanceRecord {
     int instanceIndex;
 };
 
-// The member of the instance's class that a member lookup by class-instance ID finds: record by
-// index, class by index, then per position GetClassInterfaceCount, GetClassInterface and GetDef
-// until the first match, then GetInterfaceID and GetInstanceMember.
-MemberInstance* GetMember(const std::vector<InstanceRecord>& records,
-                          const std::vector<InterfaceCombination*>& classes, int id,
-                          const InterfaceDef& def, int memberIndex);
+// The member of the instance's class that a member lookup by class-instance ID finds, behind a
+// virtual call with the registry's signature (the call by which every caller in another module
+// reaches the registry's GetMember): record by index, class by index, then per position
+// GetClassInterfaceCount, GetClassInterface and GetDef until the first match, then
+// GetInterfaceID and GetInstanceMember.
+class MemberLookup {
+public:
+    MemberLookup(const std::vector<InstanceRecord>& records,
+                 const std::vector<InterfaceCombination*>& classes)
+        : records(records), classes(classes) {}
+    virtual ~MemberLookup();
+    virtual MemberInstance* GetMember(int id, InterfaceDef def, int memberIndex);
+
+private:
+    const std::vector<InstanceRecord>& records;
+    const std::vector<InterfaceCombination*>& classes;
+};
 
 // The least of a frame end over records: per record the profiler's own update of the record
-// and the three engine lookups of its feedback area, without a report.
+// and the three engine lookups of its feedback area, without a report; the records are walked
+// by index with the count read anew at each step.
 void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine,
               double frameTime);
+
+// A probe of that floor: the three engine lookups of every record's feedback area alone, the
+// records walked the same way, nothing else.
+void FeedbackLookups(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine);
 
 }  // namespace floors

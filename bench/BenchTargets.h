@@ -2,9 +2,11 @@
 // iteration (allocations, file calls), and its items (entries walked, records, files, values).
 //
 // tools/bench-report reads the counters set here: target_ns (the most nanoseconds per item),
-// items_per_iter, and <what>_per_iter with <what>_limit (the most the measured loop may make per
-// iteration). A benchmark named <name>_Floor (or one the report names as floor) with the same
-// arguments gives the floor of <name>.
+// floor_limit (the most times its floor per item), items_per_iter, and <what>_per_iter with
+// <what>_limit (the most the measured loop may make per iteration); the scan benchmarks add
+// syscalls_per_item with syscalls_limit, and peak_bytes over peak_items. A benchmark named
+// <name>_Floor (or one the report names as floor) with the same arguments gives the floor of
+// <name>.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -20,6 +22,11 @@ namespace bench {
 // Records the target (nanoseconds per item) beside the measured figure, for the report.
 inline void Target(benchmark::State& state, double nanosecondsPerItem) {
     state.counters["target_ns"] = nanosecondsPerItem;
+}
+
+// The most times its floor the path may take per item, for the report.
+inline void FloorLimit(benchmark::State& state, double ratio) {
+    state.counters["floor_limit"] = ratio;
 }
 
 // Each iteration handles this many items; the report then gives the time per item.

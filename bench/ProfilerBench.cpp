@@ -87,23 +87,39 @@ void BM_EndFrameNoReport(benchmark::State& state) {
     for (auto _ : state) rig.profiler->EndFrame();
     allocations.Finish(state, 0);
     bench::Items(state, kRecords);
-    bench::Target(state, 5);
+    bench::FloorLimit(state, 1.1);
 }
 BENCHMARK(BM_EndFrameNoReport);
+
+// 1,000 records of the channels 0 to 999 of group 0, for the floor and its probe.
+struct FloorRecords {
+    FloorRecords() {
+        for (int c = 0; c < kRecords; ++c) {
+            owned.push_back(std::make_unique<FunctionTimeRecord>());
+            owned.back()->channelIndex = c;
+            records.push_back(owned.back().get());
+        }
+    }
+    std::vector<std::unique_ptr<FunctionTimeRecord>> owned;
+    std::vector<FunctionTimeRecord*> records;
+};
 
 // The same records and engine: per record the sums, the three engine lookups, the resets.
 void BM_EndFrameNoReport_Floor(benchmark::State& state) {
     Rig rig(kRecords);
-    std::vector<std::unique_ptr<FunctionTimeRecord>> owned;
-    std::vector<FunctionTimeRecord*> records;
-    for (int c = 0; c < kRecords; ++c) {
-        owned.push_back(std::make_unique<FunctionTimeRecord>());
-        owned.back()->channelIndex = c;
-        records.push_back(owned.back().get());
-    }
-    for (auto _ : state) floors::EndFrame(records, rig.engine, 0.016);
+    FloorRecords floor;
+    for (auto _ : state) floors::EndFrame(floor.records, rig.engine, 0.016);
     bench::Items(state, kRecords);
 }
 BENCHMARK(BM_EndFrameNoReport_Floor);
+
+// The three engine lookups per record alone: what the calls of a frame end cost.
+void BM_Probe_FrameEndLookups(benchmark::State& state) {
+    Rig rig(kRecords);
+    FloorRecords floor;
+    for (auto _ : state) floors::FeedbackLookups(floor.records, rig.engine);
+    bench::Items(state, kRecords);
+}
+BENCHMARK(BM_Probe_FrameEndLookups);
 
 }  // namespace

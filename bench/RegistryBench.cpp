@@ -45,7 +45,13 @@ void BM_InstanceIdChurn(benchmark::State& state) {
     Rig rig;
     const int live = static_cast<int>(state.range(0));
     BenchInstance instance;
-    for (int i = 0; i < live; ++i) rig.registry->GetNewUniqueClassInstanceID(0, i, &instance);
+    {
+        // What the live IDs hold: records, the list's slots, its growth.
+        bench::HeapPeak peak;
+        for (int i = 0; i < live; ++i) rig.registry->GetNewUniqueClassInstanceID(0, i, &instance);
+        state.counters["peak_bytes"] = static_cast<double>(peak.Peak());
+        state.counters["peak_items"] = live;
+    }
     // Once before measuring: the first removal makes the list's store of free slots.
     rig.registry->RemoveUniqueCombinationInstanceInfo(
         rig.registry->GetNewUniqueClassInstanceID(0, live, &instance), false);
@@ -197,7 +203,7 @@ void LookUpByIdentity(benchmark::State& state, Add add, Get get, Remove remove) 
     for (auto _ : state) benchmark::DoNotOptimize((rig.registry.get()->*get)(wanted));
     allocations.Finish(state, 0);
     bench::Items(state, kRegistered);
-    bench::Target(state, 2);
+    bench::FloorLimit(state, 1.1);
     for (auto* item : registered.list) (rig.registry.get()->*remove)(item);
 }
 
@@ -257,6 +263,32 @@ void BM_Probe_IntReturningVirtualWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_Probe_IntReturningVirtualWalk);
 
+// ---- Registering ----
+
+// N interfaces registered into an empty registry. Each AddInterface first walks the registry for
+// the pointer it is given (a pointer is never stored twice), so registering N costs about N * N /
+// 2 steps: the one path whose cost the registry's definition makes grow faster than its size.
+// Items are interfaces registered; the registry is made and dropped outside the timing.
+void BM_RegisterInterfaces(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<BenchInterface>> items;
+    for (int i = 0; i < count; ++i) {
+        items.push_back(std::make_unique<BenchInterface>(
+            InterfaceDef{Guid(1), Guid(100 + static_cast<uint32_t>(i))}));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig>();
+        state.ResumeTiming();
+        for (const auto& item : items) rig->registry->AddInterface(item.get());
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+    bench::Items(state, count);
+}
+BENCHMARK(BM_RegisterInterfaces)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // ---- Member lookup ----
 
 constexpr int kClassInterfaces = 16;
@@ -295,20 +327,21 @@ void BM_GetMemberById(benchmark::State& state) {
     bench::AllocationsPerIteration allocations;
     for (auto _ : state) benchmark::DoNotOptimize(rig.rig.registry->GetMember(rig.id, wanted, 3));
     allocations.Finish(state, 0);
-    bench::Target(state, 40);
+    bench::FloorLimit(state, 1.1);
 }
 BENCHMARK(BM_GetMemberById)->ArgName("position")->Arg(0)->Arg(kClassInterfaces - 1);
 
-// The same calls on the same class, without the registry: record and class by index, then
-// three virtual calls per position walked and two at the match.
+// The same calls on the same class, without the registry: the virtual call into the lookup
+// that every caller makes, record and class by index, then three virtual calls per position
+// walked and two at the match.
 void BM_GetMemberById_Floor(benchmark::State& state) {
     MemberRig rig;
     const std::vector<floors::InstanceRecord> records{{0, 0}};
     const std::vector<InterfaceCombination*> classes{&rig.combination};
+    floors::MemberLookup floor(records, classes);
+    floors::MemberLookup* lookup = Opaque(&floor);
     const InterfaceDef wanted = MemberRig::At(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(floors::GetMember(records, classes, Opaque(0), wanted, 3));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(lookup->GetMember(Opaque(0), wanted, 3));
 }
 BENCHMARK(BM_GetMemberById_Floor)->ArgName("position")->Arg(0)->Arg(kClassInterfaces - 1);
 

@@ -1,10 +1,12 @@
-// ScanBench.cpp - The definition group scan over generated trees, beside walkers that do the
-// least such a walk can do, and LoadAll over many loaded groups.
+// ScanBench.cpp - The definition group scan over generated trees, beside its two floors (the
+// least a walk over the same files can do, and exactly the file calls the scan is defined to make),
+// and LoadAll over many loaded groups.
 //
 // The trees are made once per run in a temporary directory and removed when the program ends:
 // 1,000, 10,000 and 100,000 files, 100 per directory, every file three levels below the root,
 // every other file ending in a definition trailer. Each walk is made once, untimed, before it is
-// first timed, so the figures are those of a warm cache.
+// first timed, so the figures are those of a warm cache; that walk also counts the system calls
+// per file and, for the scan, the peak of the heap it holds.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "BenchTargets.h"
 #include "DefinitionTrailer.h"
 #include "StandInEngine.h"
+#include "SystemCallCounter.h"
 #include "definitions/InterfaceGroupScan.h"
 
 namespace {
@@ -130,13 +132,6 @@ const std::string* TreeFor(benchmark::State& state) {
     return &root;
 }
 
-// True the first time a benchmark asks for a tree: its untimed walk then warms the cache. Later
-// repetitions find it warm.
-bool FirstWalk(const char* benchmark, const benchmark::State& state) {
-    static std::set<std::pair<std::string, int64_t>> walked;
-    return walked.emplace(benchmark, state.range(0)).second;
-}
-
 // The engine of the scans, made once, so that the Directory module stays loaded between
 // repetitions as it does in a running host.
 StandInEngine& ScanEngine() {
@@ -150,32 +145,81 @@ StandInEngine& ScanEngine() {
     return engine;
 }
 
+// What one untimed walk of a benchmark over its tree measured: its file calls, the system calls
+// per file (-1 where the system gives the program no counter) and the peak of the heap bytes the
+// walk held.
+struct WalkFigures {
+    uint64_t fileCalls = 0;
+    double systemCallsPerFile = -1;
+    uint64_t peakBytes = 0;
+};
+
+// Runs walk once, untimed, the first time a benchmark asks for a tree (which also warms the cache
+// for the timed walks), and hands every repetition the figures of that walk as counters. The
+// counting stays out of the timed walks, which call the file layer as the module does.
+template <typename Walk>
+void MeasureOnce(const char* benchmark, benchmark::State& state, bool heap, Walk walk) {
+    static std::map<std::pair<std::string, int64_t>, WalkFigures> measured;
+    const auto key = std::make_pair(std::string(benchmark), state.range(0));
+    auto found = measured.find(key);
+    if (found == measured.end()) {
+        WalkFigures figures;
+        {
+            bench::HeapPeak peak;
+            bench::Win32FileCallCount win32;
+            bench::SystemCallCount calls;
+            const uint64_t fileCallsBefore = bench::FileCallCount();
+            walk();
+            const uint64_t made = calls.Stop();
+            figures.fileCalls = bench::FileCallCount() - fileCallsBefore;
+            if (calls.Counting()) {
+                figures.systemCallsPerFile =
+                    static_cast<double>(made) / static_cast<double>(state.range(0));
+            }
+            figures.peakBytes = peak.Peak();
+        }
+        found = measured.emplace(key, figures).first;
+    }
+    state.counters["file_calls_per_iter"] = static_cast<double>(found->second.fileCalls);
+    if (found->second.systemCallsPerFile >= 0) {
+        state.counters["syscalls_per_item"] = found->second.systemCallsPerFile;
+    }
+    if (heap) {
+        state.counters["peak_bytes"] = static_cast<double>(found->second.peakBytes);
+        state.counters["peak_items"] = static_cast<double>(state.range(0));
+    }
+}
+
 // ---- The scan ----
 
 // Rescan of the tree through the real Directory module, which the stand-in engine's channel
-// manager loads from the application directory, as the host's would. Items are files.
+// manager loads from the application directory, as the host's would. Items are files. The
+// untimed walk scans into a fresh list, so its heap peak is that of a whole scan.
 void BM_Rescan(benchmark::State& state) {
     const std::string* root = TreeFor(state);
     if (root == nullptr) return;
     globalEngine = &ScanEngine();
+    // Rescan is given a file's path and scans that file's directory.
+    const std::string inRoot = *root + "/Project.CGR";
+    MeasureOnce("BM_Rescan", state, true, [&] {
+        InterfaceGroupScan fresh;
+        fresh.Rescan(inRoot.c_str());
+    });
     {
         InterfaceGroupScan scan;
-        // Rescan is given a file's path and scans that file's directory.
-        const std::string inRoot = *root + "/Project.CGR";
-        if (FirstWalk("BM_Rescan", state)) scan.Rescan(inRoot.c_str());
-        bench::FileCallsPerIteration fileCalls;
         for (auto _ : state) scan.Rescan(inRoot.c_str());
-        fileCalls.Finish(state);
         if (scan.entries.GetItemCount() != static_cast<int>(state.range(0)) / 2) {
             state.SkipWithError("the scan did not list every file with a trailer");
         }
     }
     globalEngine = nullptr;
+    state.counters["syscalls_limit"] = 7;
     bench::Items(state, state.range(0));
 }
 
-// Calls a function on every file name of a tree, directories first read whole (as a listing
-// does), files before subdirectories, subdirectories depth first.
+// Calls onFile(directory descriptor, name, full path) on every file of a tree: each directory is
+// read whole (as a listing does) and held open while its files are visited, files before
+// subdirectories, subdirectories depth first.
 template <typename OnFile>
 void WalkTree(const std::string& directory, OnFile& onFile) {
     DIR* dir = opendir(directory.c_str());
@@ -198,8 +242,14 @@ void WalkTree(const std::string& directory, OnFile& onFile) {
             files.push_back(entry->d_name);
         }
     }
+    std::string path = directory + "/";
+    const size_t base = path.size();
+    for (const std::string& name : files) {
+        path.resize(base);
+        path += name;
+        onFile(dirfd(dir), name.c_str(), path.c_str());
+    }
     closedir(dir);
-    for (const std::string& name : files) onFile((directory + "/" + name).c_str());
     for (const std::string& name : subdirectories) WalkTree(directory + "/" + name, onFile);
 }
 
@@ -214,24 +264,24 @@ void TimeWalker(const char* name, benchmark::State& state, OnFile onFile) {
     const std::string* root = TreeFor(state);
     if (root == nullptr) return;
     int64_t found = 0;
-    auto counting = [&](const char* path) { found += onFile(path) ? 1 : 0; };
-    if (FirstWalk(name, state)) WalkTree(*root, counting);
+    auto counting = [&](int directory, const char* file, const char* path) {
+        found += onFile(directory, file, path) ? 1 : 0;
+    };
+    MeasureOnce(name, state, false, [&] { WalkTree(*root, counting); });
     found = 0;
-    bench::FileCallsPerIteration fileCalls;
     for (auto _ : state) WalkTree(*root, counting);
-    fileCalls.Finish(state);
     if (found != static_cast<int64_t>(state.iterations()) * (state.range(0) / 2)) {
         state.SkipWithError("the walker did not find every trailer");
     }
     bench::Items(state, state.range(0));
 }
 
-// The minimal walker: readdir, then per file open, fstat (for the size), pread of the last 53
-// bytes, close.
+// The minimal walker, floor (a): readdir, then per file an open relative to the directory being
+// read, fstat (for the size), pread of the last 53 bytes, close.
 void BM_MinimalWalker(benchmark::State& state) {
-    TimeWalker("BM_MinimalWalker", state, [](const char* path) {
+    TimeWalker("BM_MinimalWalker", state, [](int directory, const char* name, const char*) {
         char trailer[kDefinitionTrailerSize];
-        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        const int fd = openat(directory, name, O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;
         struct stat st;
         const bool read = fstat(fd, &st) == 0 &&
@@ -242,11 +292,13 @@ void BM_MinimalWalker(benchmark::State& state) {
     });
 }
 
-// The least the scan's own file calls can cost on this system: per file the attributes (stat),
-// an open for the trailer, its size, the read of the last 53 bytes and the close; per file with
-// a trailer a second open for the creation time (statx), and its close. Nothing else.
+// The scan-calls walker, floor (b): per file exactly the scan's Windows file calls, each as its
+// one POSIX call on the full path: the attributes (stat), the open for the trailer (open), its
+// size (fstat), the read of the last 53 bytes (pread; the move to them is the handle's own
+// position) and the close; per file with a trailer the open without sharing (open), its creation
+// time (statx) and the close. Nothing else.
 void BM_ScanCallsWalker(benchmark::State& state) {
-    TimeWalker("BM_ScanCallsWalker", state, [](const char* path) {
+    TimeWalker("BM_ScanCallsWalker", state, [](int, const char*, const char* path) {
         struct stat st;
         if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
         char trailer[kDefinitionTrailerSize];
@@ -270,7 +322,7 @@ void BM_ScanCallsWalker(benchmark::State& state) {
 // milliseconds to seconds, so each repetition times a fixed number of walks.
 void RegisterScans() {
     for (int files : {1000, 10000, 100000}) {
-        const int walks = files >= 100000 ? 1 : (files >= 10000 ? 1 : 5);
+        const int walks = files >= 10000 ? 1 : 5;
         for (auto* registered :
              {benchmark::RegisterBenchmark("BM_Rescan", BM_Rescan),
               benchmark::RegisterBenchmark("BM_MinimalWalker", BM_MinimalWalker),

@@ -40,17 +40,19 @@ bool IsGroupLoaded(EngineInterface& engine, const GUID& groupGuid) {
     return false;
 }
 
-// A new directory-listing channel from the host's Directory module, or null when the module is
-// missing, its path does not fit, what it made is not a directory lister, or the host failed
-// (failed is then set).
-std::unique_ptr<Zem_DirectoryList> CreateDirectoryLister(EngineInterface& engine, bool& failed) {
+// The path of the host's Directory module, or false when it does not fit.
+bool ComposeDirectoryModulePath(EngineInterface& engine, PathText& modulePath) {
+    return ComposePath(modulePath,
+                       {engine.GetApplicationPath(), kPathSeparatorText, kChannelsFolder,
+                        kPathSeparatorText, kDirectoryModuleName, kDynamicLibraryExtension});
+}
+
+// A new directory-listing channel from the Directory module at modulePath, or null when the
+// module is missing, what it made is not a directory lister, or the host failed (failed is then
+// set).
+std::unique_ptr<Zem_DirectoryList> CreateDirectoryLister(EngineInterface& engine,
+                                                         const char* modulePath, bool& failed) {
     if (engine.channelManager == nullptr) return nullptr;
-    PathText modulePath;
-    if (!ComposePath(modulePath,
-                     {engine.GetApplicationPath(), kPathSeparatorText, kChannelsFolder,
-                      kPathSeparatorText, kDirectoryModuleName, kDynamicLibraryExtension})) {
-        return nullptr;
-    }
     std::unique_ptr<Zem_Channel> channel;
     failed = !Contained(
         [&] { channel.reset(engine.channelManager->CreateChannelFromModule(modulePath)); });
@@ -157,21 +159,31 @@ void InterfaceGroupScan::LoadAll() {
 
 void InterfaceGroupScan::ScanDirectory(const char* directory) {
     if (directory == nullptr || globalEngine == nullptr || cutShort) return;
+    // One path for the whole tree: every level's lister comes from the same module.
+    PathText modulePath;
+    if (!ComposeDirectoryModulePath(*globalEngine, modulePath)) return;
+    ScanTree(directory, modulePath);
+}
+
+void InterfaceGroupScan::ScanTree(const char* directory, const char* modulePath) {
+    if (globalEngine == nullptr || cutShort) return;
     PathText pattern;
     if (!ComposePath(pattern, {directory, kPathSeparatorText, kAllNamesPattern},
                      kComposedPathMaxLength)) {
         return;
     }
     bool failed = false;
-    const std::unique_ptr<Zem_DirectoryList> lister = CreateDirectoryLister(*globalEngine, failed);
+    const std::unique_ptr<Zem_DirectoryList> lister =
+        CreateDirectoryLister(*globalEngine, modulePath, failed);
     if (failed) cutShort = true;
     if (lister == nullptr) return;
     // A listing that throws cuts the whole scan short.
-    if (!Contained([&] { ScanListedDirectory(*lister, directory, pattern); })) cutShort = true;
+    if (!Contained([&] { ScanListedDirectory(*lister, directory, pattern, modulePath); }))
+        cutShort = true;
 }
 
 void InterfaceGroupScan::ScanListedDirectory(Zem_DirectoryList& lister, const char* directory,
-                                             const char* pattern) {
+                                             const char* pattern, const char* modulePath) {
     lister.SetExtensionFilter(kGroupFileExtension);
     lister.ReadDirectory(pattern);
 
@@ -217,7 +229,7 @@ void InterfaceGroupScan::ScanListedDirectory(Zem_DirectoryList& lister, const ch
         if (!ComposePath(path, {directory, kPathSeparatorText, name}, kComposedPathMaxLength)) {
             continue;
         }
-        ScanDirectory(path);
+        ScanTree(path, modulePath);
         if (cutShort) return;
     }
 }

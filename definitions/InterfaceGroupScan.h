@@ -57,8 +57,11 @@ public:
 private:
     // AddEntry for a path that names a regular file (its attributes are not asked again).
     bool AddRegularFileEntry(GroupFileEntry* entry);
-    // ScanDirectory's walk over one directory, with its listing channel and search pattern.
-    void ScanListedDirectory(Zem_DirectoryList& lister, const char* directory, const char* pattern);
+    // ScanDirectory with the Directory module's path composed once for the whole tree.
+    void ScanTree(const char* directory, const char* modulePath);
+    // ScanTree's walk over one directory, with its listing channel and search pattern.
+    void ScanListedDirectory(Zem_DirectoryList& lister, const char* directory, const char* pattern,
+                             const char* modulePath);
 
     struct GuidHash {
         std::size_t operator()(const GUID& g) const {

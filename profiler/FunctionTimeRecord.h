@@ -1,6 +1,7 @@
 // FunctionTimeRecord.h - The timing of one script function, keyed by the channel that shows it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "vantor/Guid.h"
@@ -21,19 +22,34 @@ struct FunctionTimeRecord {
     int32_t extraValue = 0;       // from the call that created the record
 };
 
-// The frame-end update of one record, in its two halves around the report. First the frame that
-// ended joins the sums (its share of the frame time frameTime, in percent, dividing first):
+// The frame-end update of one record, in its two halves around the report. The second half runs
+// at every counted frame end, so each record starts a frame with its sums and frame count at zero:
+// the first half then finds a frame count of 1, and dividing by it is left out (x / 1.0 is x,
+// exactly, for every double). Only arithmetic that cannot change a result is skipped.
+//
+// First the frame that ended joins the sums (its share of the frame time frameTime, in percent,
+// dividing first). For a record without calls in the frame that share is 0 divided by the frame
+// time, a zero whenever the frame time is a nonzero number (a NaN or zero frame time gives NaN),
+// and adding a zero changes no sum but -0: such an addition is left out.
+inline bool ShareChangesSum(double timeThisFrame, double frameTime, double sum) {
+    return timeThisFrame != 0 || frameTime != frameTime || frameTime == 0 || std::signbit(sum);
+}
+
 inline void AddEndedFrame(FunctionTimeRecord& record, double frameTime) {
     record.frameCount += 1;
     record.timeSum += record.timeThisFrame;
-    record.percentSum += record.timeThisFrame / frameTime * 100;
+    if (ShareChangesSum(record.timeThisFrame, frameTime, record.percentSum)) {
+        record.percentSum += record.timeThisFrame / frameTime * 100;
+    }
 }
 
-// then the sums become the stored figures and the next frame starts from zero.
+// The sums divided by the frame count, as stored and reported.
+inline double PerFrame(double sum, int32_t frames) { return frames == 1 ? sum : sum / frames; }
+
+// Then the sums become the stored figures and the next frame starts from zero.
 inline void StartNextFrame(FunctionTimeRecord& record) {
-    const double frames = record.frameCount;
-    record.averagePercent = record.percentSum / frames;
-    record.averageMs = record.timeSum / frames * 1000;
+    record.averagePercent = PerFrame(record.percentSum, record.frameCount);
+    record.averageMs = PerFrame(record.timeSum, record.frameCount) * 1000;
     record.storedCallCount = record.callCount;
     record.timeThisFrame = 0;
     record.percentSum = 0;

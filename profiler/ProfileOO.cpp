@@ -57,10 +57,10 @@ double ElapsedTime(Zem_TimeSource& timeSource) {
 }
 
 // The feedback area of whatever channel sits at the record's indexes now, or null.
-ChannelFeedback* FeedbackOf(const FunctionTimeRecord& record) {
-    if (globalEngine == nullptr) return nullptr;
+ChannelFeedback* FeedbackOf(EngineInterface* engine, const FunctionTimeRecord& record) {
+    if (engine == nullptr) return nullptr;
     return Contained<ChannelFeedback*>(nullptr, [&]() -> ChannelFeedback* {
-        Zem_ChannelGroup* group = globalEngine->GetChannelGroup(record.groupIndex);
+        Zem_ChannelGroup* group = engine->GetChannelGroup(record.groupIndex);
         if (group == nullptr) return nullptr;
         Zem_Channel* channel = group->GetChannel(record.channelIndex);
         if (channel == nullptr) return nullptr;
@@ -70,14 +70,15 @@ ChannelFeedback* FeedbackOf(const FunctionTimeRecord& record) {
 
 // "<percent>% CPU  <calls>X <ms>ms", built in fixed buffers.
 void WriteReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
-    const double frames = record.frameCount;
     ReportLine line;
-    feedback.FormatFloat(static_cast<float>(record.percentSum / frames), kDecimals, line.Start());
+    feedback.FormatFloat(static_cast<float>(PerFrame(record.percentSum, record.frameCount)),
+                         kDecimals, line.Start());
     line.Adopt();
     char msText[ChannelFeedback::kFormatFloatMaxBytes];
     static_assert(sizeof msText >= ChannelFeedback::kFormatFloatMaxBytes,
                   "FormatFloat takes no size: its buffer must hold its longest text");
-    feedback.FormatFloat(static_cast<float>(record.timeSum / frames * 1000), kDecimals, msText);
+    feedback.FormatFloat(static_cast<float>(PerFrame(record.timeSum, record.frameCount) * 1000),
+                         kDecimals, msText);
     line.Append("% CPU");
     line.Append("  ");
     line.AppendDecimal(record.callCount);
@@ -185,11 +186,13 @@ void ProfileOO::EndFrame() {
     const bool reportDue = msSinceReport > kReportIntervalMs;
     if (reportDue) msSinceReport = 0;
 
+    // The engine is read once per frame end, not once per record.
+    EngineInterface* const engine = globalEngine;
     for (int i = 0; i < records.GetItemCount(); ++i) {
         auto* record = static_cast<FunctionTimeRecord*>(records.GetItem(i));
         if (record == nullptr) continue;
         AddEndedFrame(*record, frameTime);
-        ChannelFeedback* feedback = FeedbackOf(*record);
+        ChannelFeedback* feedback = FeedbackOf(engine, *record);
         if (feedback != nullptr && reportDue) ShowReport(*feedback, *record);
         StartNextFrame(*record);
     }

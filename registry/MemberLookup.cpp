@@ -9,6 +9,13 @@
 #include "registry/ItemIdentity.h"
 #include "registry/Oru_InterfaceUnique.h"
 
+// Puts a function's body into its callers: a call more is a third of a short member lookup.
+#if defined(_MSC_VER)
+#define IU_INLINE __forceinline
+#else
+#define IU_INLINE inline __attribute__((always_inline))
+#endif
+
 namespace {
 
 // An interface of a class, with the position at which the class holds it.
@@ -19,7 +26,7 @@ struct ClassPosition {
 
 // The first position of the class whose interface has the asked item GUID. The class may change
 // while it is asked, so its count is read anew at each step; free positions are passed over.
-ClassPosition FindInClass(InterfaceCombination& combination, const InterfaceDef& def) {
+IU_INLINE ClassPosition FindInClass(InterfaceCombination& combination, const InterfaceDef& def) {
     for (int p = 0; p < combination.GetClassInterfaceCount(); ++p) {
         Interface* item = combination.GetClassInterface(p);
         if (item != nullptr && SameItemGuid(item->GetDef().itemGuid, def.itemGuid)) {
@@ -33,11 +40,15 @@ ClassPosition FindInClass(InterfaceCombination& combination, const InterfaceDef&
 
 MemberInstance* Oru_InterfaceUnique::GetMember(int id, InterfaceDef def, int memberIndex) {
     return Contained<MemberInstance*>(nullptr, [&]() -> MemberInstance* {
-        const UniqueCombinationInstanceInfo* record = GetUniqueCombinationInstanceInfo(id);
+        // The record and the class straight from their lists, as GetUniqueCombinationInstanceInfo
+        // and GetInterfaceComb find them, without two calls: this is the lookup of every member
+        // access of a script.
+        const auto* record =
+            static_cast<const UniqueCombinationInstanceInfo*>(instanceInfos.GetItem(id));
         if (record == nullptr) return nullptr;
         // Copied now: the calls below may re-enter the registry and free the record.
         const int instanceIndex = record->instanceIndex;
-        InterfaceCombination* combination = GetInterfaceComb(record->classIndex);
+        auto* combination = static_cast<InterfaceCombination*>(classes.GetItem(record->classIndex));
         if (combination == nullptr) return nullptr;
         const ClassPosition found = FindInClass(*combination, def);
         if (found.item == nullptr) return nullptr;

@@ -78,6 +78,10 @@ const StandInChannelManager::Module* StandInChannelManager::LoadModule(const cha
     const Module* module = nullptr;
     if (path == nullptr) {
         why = "no path";
+    } else if (const auto loaded = modules.find(path); loaded != modules.end()) {
+        // A path that is the canonical path of a loaded module needs no resolving again: a
+        // directory walk asks for the same lister module at every level.
+        module = &loaded->second;
     } else if (hostlib::CanonicalRegularFile(path, canonical, &why)) {
         auto found = modules.find(canonical);
         module = found != modules.end() ? &found->second : OpenModule(canonical, why);

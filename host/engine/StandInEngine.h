@@ -91,7 +91,7 @@ private:
     StandInEngine& engine;
     int projectGroupIndex = -1;
     int unloadCount = 0;
-    std::map<std::string, Module> modules;  // by canonical path
+    std::map<std::string, Module, std::less<>> modules;  // by canonical path
 };
 
 class VANTOR_API StandInEngine : public EngineInterface {

@@ -120,6 +120,19 @@ struct Win32LayerCalls {
     DWORD (*getTickCount)();
 };
 
+#if !defined(_WIN32)
+// POSIX only. A directory lister that has just listed a directory holds it while the names it
+// listed are asked for, and releases it when it is done (or lists another): meanwhile the layer
+// looks those names up from the held directory instead of resolving each path from the root. One
+// directory per thread is held; a new hold ends the one before. The hold's number (0: nothing is
+// held) is what the release names, so a lister never ends another's hold. Windows has no such
+// step.
+extern "C" {
+WIN32LAYER_API unsigned Win32Layer_HoldListedDirectory(const char* directory);
+WIN32LAYER_API void Win32Layer_ReleaseListedDirectory(unsigned hold);
+}
+#endif
+
 extern "C" {
 WIN32LAYER_API Win32LayerCalls* Win32Layer_Calls();
 WIN32LAYER_API const Win32LayerCalls* Win32Layer_Defaults();

@@ -2,6 +2,7 @@
 // Windows results, behind a call table that tests may replace.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,16 +21,22 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 
 // A handle is a heap cell holding the descriptor, so no descriptor value is mistaken for
 // INVALID_HANDLE_VALUE, and the handle's file position: SetFilePointer only moves it and ReadFile
-// reads at it (pread), so a seek costs no system call. Open handles form a list, so that a new
-// open can be checked against the share modes of the others open on the same file, as Windows
-// checks them.
+// reads at it (pread), so a seek costs no system call. The open takes the file's size and
+// creation time with the one look that checks its type. While the handle denies write sharing no
+// other handle may write the file (nor can this one: the layer has no write service), so its
+// size and creation time stay as taken and are answered without asking the system again, as
+// Windows' own handles answer them. Open handles form a list, so that a new open can be checked
+// against the share modes of the others open on the same file, as Windows checks them.
 struct FileHandle {
     int fd;
     int64_t position;
     dev_t device;
     ino_t inode;
-    DWORD access;  // GENERIC_READ, GENERIC_WRITE and DELETE as asked for
-    DWORD share;   // FILE_SHARE_READ, FILE_SHARE_WRITE and FILE_SHARE_DELETE as granted
+    DWORD access;      // GENERIC_READ, GENERIC_WRITE and DELETE as asked for
+    DWORD share;       // FILE_SHARE_READ, FILE_SHARE_WRITE and FILE_SHARE_DELETE as granted
+    int64_t size;      // at the open (after a truncating open, 0)
+    FILETIME created;  // at the open
+    bool unchanging;   // write sharing denied: size and creation time hold until the close
     FileHandle* next;
 };
 
@@ -114,6 +121,41 @@ DWORD ErrorFromErrno(int e) {
     }
 }
 
+// The directory that a directory lister of this thread has just listed and holds while the
+// names it listed are asked for (a Windows lister holds its find handle the same way). A name of
+// that directory is looked up from this handle, not from the root: the file found is the one
+// listed, in the directory listed. Only lookups that create nothing use it, and a lookup that
+// fails there is made again by the full path, so a directory that was removed meanwhile answers
+// as the path does now.
+struct ListedDirectory {
+    static constexpr size_t kMaxPath = 4096;
+    char path[kMaxPath];
+    size_t length = 0;
+    int fd = -1;
+    unsigned hold = 0;  // number of the latest hold; a release names the hold it ends
+    void Drop() {
+        if (fd >= 0) close(fd);
+        fd = -1;
+        length = 0;
+    }
+    ~ListedDirectory() { Drop(); }
+};
+
+thread_local ListedDirectory listed;
+
+// Where a lookup of path starts: the held directory and the last name of path when path names
+// something directly in it, else the current directory and path itself.
+int LookupStart(const char* path, const char*& name) {
+    name = path;
+    if (listed.fd < 0) return AT_FDCWD;
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr || slash[1] == '\0') return AT_FDCWD;
+    const size_t length = static_cast<size_t>(slash - path);
+    if (length != listed.length || std::memcmp(path, listed.path, length) != 0) return AT_FDCWD;
+    name = slash + 1;
+    return listed.fd;
+}
+
 // A regular file is an archive file (as every file Windows creates), read-only when nobody may
 // write it. FIFOs, sockets and devices are refused as Windows programs see them under Wine.
 DWORD DefaultGetFileAttributes(LPCSTR fileName) {
@@ -122,7 +164,9 @@ DWORD DefaultGetFileAttributes(LPCSTR fileName) {
         lastError = ERROR_INVALID_PARAMETER;
         return INVALID_FILE_ATTRIBUTES;
     }
-    if (stat(fileName, &st) != 0) {
+    const char* name = nullptr;
+    const int start = LookupStart(fileName, name);
+    if (fstatat(start, name, &st, 0) != 0 && (start == AT_FDCWD || stat(fileName, &st) != 0)) {
         lastError = errno == ENOENT ? MissingNameError(fileName) : ErrorFromErrno(errno);
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -136,10 +180,69 @@ DWORD DefaultGetFileAttributes(LPCSTR fileName) {
     return FILE_ATTRIBUTE_ARCHIVE | (writable ? 0 : FILE_ATTRIBUTE_READONLY);
 }
 
-// Only regular files are opened. Directories fail as on Windows; FIFOs, sockets and devices fail
-// too, since opening a FIFO for reading would block the caller. The open itself never blocks.
-// Share modes hold between the handles of this process, as Windows enforces them: an open that
-// an open handle does not share with fails with ERROR_SHARING_VIOLATION (and truncates nothing).
+// Seconds from 1601-01-01 (the FILETIME epoch) to 1970-01-01.
+constexpr uint64_t kEpochDifferenceSeconds = 11644473600ull;
+
+FILETIME ToFileTime(int64_t seconds, int64_t nanoseconds) {
+    const uint64_t ticks =
+        (static_cast<uint64_t>(seconds) + kEpochDifferenceSeconds) * 10000000ull +
+        static_cast<uint64_t>(nanoseconds) / 100u;
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+// What one look at an open file tells. The creation time is the birth time where the file
+// system reports one, else the modification time.
+struct FileFacts {
+    mode_t mode;
+    int64_t size;
+    dev_t device;
+    ino_t inode;
+    FILETIME created;
+    FILETIME accessed;
+    FILETIME written;
+};
+
+// One statx where the system has it (fstat where it has not).
+bool LookAt(int fd, FileFacts& facts) {
+#if defined(STATX_BTIME)
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        constexpr unsigned kNeeded =
+            STATX_TYPE | STATX_SIZE | STATX_INO | STATX_ATIME | STATX_MTIME;
+        if ((sx.stx_mask & kNeeded) != kNeeded) return false;
+        facts.mode = sx.stx_mode;
+        facts.size = static_cast<int64_t>(sx.stx_size);
+        facts.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        facts.inode = static_cast<ino_t>(sx.stx_ino);
+        facts.accessed = ToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+        facts.written = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+        facts.created = (sx.stx_mask & STATX_BTIME) != 0
+                            ? ToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                            : facts.written;
+        return true;
+    }
+    if (errno != ENOSYS) return false;
+#endif
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    facts.mode = st.st_mode;
+    facts.size = static_cast<int64_t>(st.st_size);
+    facts.device = st.st_dev;
+    facts.inode = st.st_ino;
+    facts.accessed = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+    facts.written = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    facts.created = facts.written;
+    return true;
+}
+
+// Only regular files are opened: one open and one look at what it opened. The open never blocks
+// (a FIFO opens at once instead of waiting for a writer) and takes no controlling terminal;
+// whatever is not a regular file, a directory among them, is closed again and refused as Windows
+// refuses a directory. Callers that must not open a device at all ask for the attributes first,
+// as the group scan does. Share modes hold between the handles of this process, as Windows
+// enforces them: an open that an open handle does not share with fails with
+// ERROR_SHARING_VIOLATION (and truncates nothing). The descriptor keeps O_NONBLOCK, which regular
+// files ignore; nothing outside the layer ever sees it.
 HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                          LPSECURITY_ATTRIBUTES /*security*/, DWORD creationDisposition,
                          DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
@@ -172,27 +275,33 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
             lastError = ERROR_INVALID_PARAMETER;
             return INVALID_HANDLE_VALUE;
     }
-    struct stat st;
-    if (stat(fileName, &st) == 0 && !S_ISREG(st.st_mode)) {
-        lastError = ERROR_ACCESS_DENIED;
-        return INVALID_HANDLE_VALUE;
-    }
-    const int fd = open(fileName, flags, 0666);
+    const char* name = fileName;
+    const int start = (flags & O_CREAT) != 0 ? AT_FDCWD : LookupStart(fileName, name);
+    int fd = openat(start, name, flags, 0666);
+    if (fd < 0 && start != AT_FDCWD) fd = open(fileName, flags, 0666);
     if (fd < 0) {
-        lastError = errno == ENOENT ? MissingNameError(fileName) : ErrorFromErrno(errno);
+        // ENXIO: a socket, or a FIFO opened for writing without a reader.
+        lastError = errno == ENOENT  ? MissingNameError(fileName)
+                    : errno == ENXIO ? ERROR_ACCESS_DENIED
+                                     : ErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;
     }
-    // The name may have been replaced between the two looks; check what was opened.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    FileFacts facts;
+    if (!LookAt(fd, facts) || !S_ISREG(facts.mode)) {
         close(fd);
         lastError = ERROR_ACCESS_DENIED;
         return INVALID_HANDLE_VALUE;
     }
-    // Back to blocking reads: the status flags it was opened with, less O_NONBLOCK (F_SETFL
-    // takes no access mode or creation flag, so no F_GETFL is needed first).
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FileHandle* handle = new (std::nothrow)
-        FileHandle{fd, 0, st.st_dev, st.st_ino, desiredAccess, shareMode, nullptr};
+    FileHandle* handle = new (std::nothrow) FileHandle{fd,
+                                                       0,
+                                                       facts.device,
+                                                       facts.inode,
+                                                       desiredAccess,
+                                                       shareMode,
+                                                       facts.size,
+                                                       facts.created,
+                                                       (shareMode & FILE_SHARE_WRITE) == 0,
+                                                       nullptr};
     if (handle == nullptr) {
         close(fd);
         lastError = ERROR_NOT_ENOUGH_MEMORY;
@@ -204,28 +313,44 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         lastError = ERROR_SHARING_VIOLATION;
         return INVALID_HANDLE_VALUE;
     }
-    if (truncate && ftruncate(fd, 0) != 0) {
+    // A truncated file is looked at again: its modification time, which may stand in for the
+    // creation time, has changed with it.
+    if (truncate && (ftruncate(fd, 0) != 0 || !LookAt(fd, facts))) {
         lastError = ErrorFromErrno(errno);
         UnregisterOpen(handle);
         close(fd);
         delete handle;
         return INVALID_HANDLE_VALUE;
     }
+    handle->size = facts.size;
+    handle->created = facts.created;
     lastError = ERROR_SUCCESS;
     return handle;
 }
 
-DWORD DefaultGetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
+// The file's size now: as taken at the open while it cannot change, else asked anew.
+bool CurrentSize(FileHandle& handle, int64_t& size) {
+    if (handle.unchanging) {
+        size = handle.size;
+        return true;
+    }
     struct stat st;
-    const int fd = DescriptorOf(file);
-    if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fstat(handle.fd, &st) != 0) return false;
+    size = static_cast<int64_t>(st.st_size);
+    return true;
+}
+
+DWORD DefaultGetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
+    FileHandle* handle = HandleOf(file);
+    int64_t size = 0;
+    if (handle == nullptr || !CurrentSize(*handle, size)) {
         lastError = ERROR_INVALID_HANDLE;
         return INVALID_FILE_SIZE;
     }
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (fileSizeHigh != nullptr) *fileSizeHigh = static_cast<DWORD>(size >> 32);
+    const uint64_t bytes = static_cast<uint64_t>(size);
+    if (fileSizeHigh != nullptr) *fileSizeHigh = static_cast<DWORD>(bytes >> 32);
     lastError = ERROR_SUCCESS;
-    return static_cast<DWORD>(size & 0xFFFFFFFFu);
+    return static_cast<DWORD>(bytes & 0xFFFFFFFFu);
 }
 
 // A move before the start of the file fails with ERROR_NEGATIVE_SEEK and keeps the position.
@@ -246,12 +371,10 @@ DWORD DefaultSetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMo
     if (moveMethod == FILE_CURRENT) {
         base = handle->position;
     } else if (moveMethod == FILE_END) {
-        struct stat st;
-        if (fstat(handle->fd, &st) != 0) {
+        if (!CurrentSize(*handle, base)) {
             lastError = ERROR_INVALID_HANDLE;
             return INVALID_SET_FILE_POINTER;
         }
-        base = st.st_size;
     } else if (moveMethod != FILE_BEGIN) {
         lastError = ERROR_INVALID_PARAMETER;
         return INVALID_SET_FILE_POINTER;
@@ -270,7 +393,8 @@ DWORD DefaultSetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMo
 }
 
 // Reads at the handle's position until the count is met or the file ends, and moves the position
-// past what was read; reaching the end is not an error.
+// past what was read; reaching the end is not an error. Where the size cannot change the read
+// stops at it, without a further call to find the end.
 BOOL DefaultReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead,
                      LPDWORD numberOfBytesRead, LPOVERLAPPED /*overlapped*/) {
     FileHandle* handle = HandleOf(file);
@@ -279,12 +403,17 @@ BOOL DefaultReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead,
         lastError = handle == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
         return FALSE;
     }
+    DWORD wanted = numberOfBytesToRead;
+    if (handle->unchanging) {
+        const int64_t left = handle->size > handle->position ? handle->size - handle->position : 0;
+        if (left < static_cast<int64_t>(wanted)) wanted = static_cast<DWORD>(left);
+    }
     DWORD total = 0;
     BOOL result = TRUE;
     lastError = ERROR_SUCCESS;
-    while (total < numberOfBytesToRead) {
-        const ssize_t got = pread(handle->fd, static_cast<char*>(buffer) + total,
-                                  numberOfBytesToRead - total, handle->position + total);
+    while (total < wanted) {
+        const ssize_t got = pread(handle->fd, static_cast<char*>(buffer) + total, wanted - total,
+                                  handle->position + total);
         if (got < 0) {
             if (errno == EINTR) continue;
             lastError = ErrorFromErrno(errno);
@@ -313,52 +442,29 @@ BOOL DefaultCloseHandle(HANDLE object) {
     return TRUE;
 }
 
-// Seconds from 1601-01-01 (the FILETIME epoch) to 1970-01-01.
-constexpr uint64_t kEpochDifferenceSeconds = 11644473600ull;
-
-FILETIME ToFileTime(int64_t seconds, int64_t nanoseconds) {
-    const uint64_t ticks =
-        (static_cast<uint64_t>(seconds) + kEpochDifferenceSeconds) * 10000000ull +
-        static_cast<uint64_t>(nanoseconds) / 100u;
-    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-}
-
-// The creation time is the file's birth time where the file system reports one, else its
-// modification time. One statx gives all three times; fstat serves where statx is missing.
+// The creation time alone comes from the open while the file cannot be written (the birth time
+// never changes; where the file system has none, the modification time stands in, and that holds
+// too). The other times are asked for anew.
 BOOL DefaultGetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime,
                         FILETIME* lastWriteTime) {
-    const int fd = DescriptorOf(file);
-    if (fd < 0) {
+    FileHandle* handle = HandleOf(file);
+    if (handle == nullptr) {
         lastError = ERROR_INVALID_HANDLE;
         return FALSE;
     }
-    FILETIME created;
-    FILETIME accessed;
-    FILETIME written;
-#if defined(STATX_BTIME)
-    struct statx sx;
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0 &&
-        (sx.stx_mask & (STATX_ATIME | STATX_MTIME)) == (STATX_ATIME | STATX_MTIME)) {
-        accessed = ToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
-        written = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-        created = (sx.stx_mask & STATX_BTIME) != 0
-                      ? ToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
-                      : written;
-    } else
-#endif
-    {
-        struct stat st;
-        if (fstat(fd, &st) != 0) {
-            lastError = ERROR_INVALID_HANDLE;
-            return FALSE;
-        }
-        accessed = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-        written = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        created = written;
+    if (lastAccessTime == nullptr && lastWriteTime == nullptr && handle->unchanging) {
+        if (creationTime != nullptr) *creationTime = handle->created;
+        lastError = ERROR_SUCCESS;
+        return TRUE;
     }
-    if (creationTime != nullptr) *creationTime = created;
-    if (lastAccessTime != nullptr) *lastAccessTime = accessed;
-    if (lastWriteTime != nullptr) *lastWriteTime = written;
+    FileFacts facts;
+    if (!LookAt(handle->fd, facts)) {
+        lastError = ERROR_INVALID_HANDLE;
+        return FALSE;
+    }
+    if (creationTime != nullptr) *creationTime = facts.created;
+    if (lastAccessTime != nullptr) *lastAccessTime = facts.accessed;
+    if (lastWriteTime != nullptr) *lastWriteTime = facts.written;
     lastError = ERROR_SUCCESS;
     return TRUE;
 }
@@ -396,6 +502,24 @@ Win32LayerCalls calls = kDefaults;
 }  // namespace
 
 extern "C" {
+
+unsigned Win32Layer_HoldListedDirectory(const char* directory) {
+    listed.Drop();
+    if (directory == nullptr) return 0;
+    const size_t length = std::strlen(directory);
+    if (length == 0 || length >= ListedDirectory::kMaxPath) return 0;
+    const int fd = open(directory, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::memcpy(listed.path, directory, length + 1);
+    listed.length = length;
+    listed.fd = fd;
+    if (++listed.hold == 0) ++listed.hold;
+    return listed.hold;
+}
+
+void Win32Layer_ReleaseListedDirectory(unsigned hold) {
+    if (hold != 0 && hold == listed.hold) listed.Drop();
+}
 
 Win32LayerCalls* Win32Layer_Calls() { return &calls; }
 const Win32LayerCalls* Win32Layer_Defaults() { return &kDefaults; }

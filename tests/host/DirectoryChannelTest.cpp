@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#endif
+
 #include "EngineFixture.h"
 #include "HostTestSupport.h"
 
@@ -112,6 +116,39 @@ TEST_F(PlainTree, FilesByExtensionInAnyCaseThenSubdirectoriesUnfilteredAndAWalkO
         EXPECT_FALSE(lister->ReadDirectory(pattern.c_str())) << pattern;
         EXPECT_EQ(lister->GetListedFileCount(), 0) << "a refused read leaves no old listing";
     }
+}
+
+#if !defined(_WIN32)
+// How many descriptors the process has open.
+size_t OpenDescriptorCount() {
+    size_t count = 0;
+    for (int fd = 0; fd < 1024; ++fd) count += fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    return count;
+}
+#endif
+
+TEST_F(PlainTree, AListerHoldsTheDirectoryItListedUntilItListsAnotherOrIsDeleted) {
+    IU_SKIP_ON_WINDOWS("a lister holds the directory it listed in the POSIX file layer only");
+#if !defined(_WIN32)
+    const size_t none = OpenDescriptorCount();
+    auto lister = NewLister();
+    const size_t unheld = OpenDescriptorCount();
+    ASSERT_TRUE(lister->ReadDirectory(Pattern(tree.Root()).c_str()));
+    EXPECT_EQ(OpenDescriptorCount(), unheld + 1);
+    EXPECT_FALSE(lister->ReadDirectory(Pattern(tree.Path("missing")).c_str()));
+    EXPECT_EQ(OpenDescriptorCount(), unheld) << "a refused read holds nothing";
+    ASSERT_TRUE(lister->ReadDirectory(Pattern(tree.Path("sub")).c_str()));
+    {
+        // Another lister's listing takes the hold over (one per thread), and its deletion
+        // ends it.
+        auto inner = NewLister();
+        ASSERT_TRUE(inner->ReadDirectory(Pattern(tree.Root()).c_str()));
+        EXPECT_EQ(OpenDescriptorCount(), unheld + 1);
+    }
+    EXPECT_EQ(OpenDescriptorCount(), unheld);
+    lister.reset();
+    EXPECT_EQ(OpenDescriptorCount(), none);
+#endif
 }
 
 TEST_F(DirectoryChannel, ListsFilesByExtensionInAnyCaseAndOnlyRealDirectories) {

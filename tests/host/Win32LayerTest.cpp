@@ -172,6 +172,42 @@ TEST_F(Win32Layer, AnOpenThatIsNotSharedTruncatesNothing) {
     EXPECT_EQ(ReadAll(file), "abc");
 }
 
+TEST_F(Win32Layer, ATruncatingOpenLeavesAnEmptyFileToReadAndSeekIn) {
+    const std::string file = tree.Write("a.CGR", "abc");
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(h, nullptr), 0u);
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_END), 0u);
+    char buffer[4];
+    DWORD got = 99;
+    EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+    FILETIME created{};
+    EXPECT_TRUE(GetFileTime(h, &created, nullptr, nullptr));
+    EXPECT_NE(Ticks(created), 0u);
+    CloseHandle(h);
+    EXPECT_EQ(ReadAll(file), "");
+}
+
+TEST_F(Win32Layer, AHandleThatSharesWritingSeesTheFileGrow) {
+    const std::string file = tree.Write("a.CGR", "abc");
+    HANDLE h = Open(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(h, nullptr), 3u);
+    std::FILE* append = std::fopen(file.c_str(), "ab");
+    ASSERT_NE(append, nullptr);
+    std::fputs("more", append);
+    std::fclose(append);
+    EXPECT_EQ(GetFileSize(h, nullptr), 7u);
+    EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 3u);
+    char buffer[8];
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "more");
+    CloseHandle(h);
+}
+
 TEST_F(Win32Layer, SeekBeforeTheStartFailsAndKeepsThePosition) {
     HANDLE h = Open(tree.Write("short.CGR", "0123456789"));
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -257,28 +293,33 @@ TEST_F(Win32Layer, TwoHandlesOfOneFileKeepTheirOwnPositions) {
 }
 
 #if !defined(_WIN32)
-TEST_F(Win32Layer, AnOpenedFileReadsBlockingAsUsual) {
-    // The open never blocks (a FIFO is refused); what it opened is read in blocking mode. The
-    // descriptor is the one the open added to the process.
-    auto descriptors = [] {
-        std::vector<int> fds;
-        for (int fd = 0; fd < 1024; ++fd) {
-            if (fcntl(fd, F_GETFD) != -1) fds.push_back(fd);
-        }
-        return fds;
-    };
-    const std::vector<int> before = descriptors();
-    HANDLE h = Open(tree.Write("b.CGR", "x"));
+// The descriptors open in the process, in ascending order.
+std::vector<int> OpenDescriptors() {
+    std::vector<int> fds;
+    for (int fd = 0; fd < 1024; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) fds.push_back(fd);
+    }
+    return fds;
+}
+
+TEST_F(Win32Layer, AnOpenAddsOneReadOnlyDescriptorThatIsClosedOnExecAndReadsWhole) {
+    // The open never blocks (a FIFO is refused); what it opened reads every byte asked for.
+    const std::string bytes(300000, 'b');
+    const std::string path = tree.Write("b.CGR", bytes);
+    const std::vector<int> before = OpenDescriptors();
+    HANDLE h = Open(path);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    const std::vector<int> after = descriptors();
+    const std::vector<int> after = OpenDescriptors();
     std::vector<int> added;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
                         std::back_inserter(added));
     ASSERT_EQ(added.size(), 1u);
-    const int flags = fcntl(added[0], F_GETFL);
-    EXPECT_EQ(flags & O_NONBLOCK, 0);
-    EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+    EXPECT_EQ(fcntl(added[0], F_GETFL) & O_ACCMODE, O_RDONLY);
     EXPECT_NE(fcntl(added[0], F_GETFD) & FD_CLOEXEC, 0);
+    std::string read(bytes.size() + 1, '\0');
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(h, &read[0], static_cast<DWORD>(read.size()), &got, nullptr));
+    EXPECT_EQ(got, bytes.size());
     CloseHandle(h);
 }
 
@@ -299,6 +340,89 @@ TEST_F(Win32Layer, FileTimesAreTheFilesOwnInFileTimeUnits) {
     EXPECT_NE(Ticks(created), 0u);
 }
 #endif
+
+#if !defined(_WIN32)
+// What the attribute and open services answer for a path: attributes, or the error.
+std::string Answers(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    std::string answer = attributes == INVALID_FILE_ATTRIBUTES
+                             ? "error " + std::to_string(GetLastError())
+                             : "attributes " + std::to_string(attributes);
+    HANDLE h = Open(path);
+    if (h == INVALID_HANDLE_VALUE) return answer + ", open error " + std::to_string(GetLastError());
+    char buffer[16];
+    DWORD got = 0;
+    ReadFile(h, buffer, sizeof buffer, &got, nullptr);
+    CloseHandle(h);
+    return answer + ", reads " + std::string(buffer, got);
+}
+#endif
+
+TEST_F(Win32Layer, NamesInAHeldDirectoryAnswerAsTheirPathsDo) {
+    IU_SKIP_ON_WINDOWS("a lister holds the directory it listed in the POSIX file layer only");
+#if !defined(_WIN32)
+    const std::string held = tree.MakeDirectory("held");
+    tree.Write("held/a.CGR", "abc");
+    tree.Write("held/sub/b.CGR", "def");
+    const std::vector<std::string> paths = {
+        tree.Path("held/a.CGR"),         tree.Path("held/missing.CGR"),
+        tree.Path("held/sub"),           tree.Path("held/sub/b.CGR"),
+        tree.Path("held/none/x.CGR"),    tree.Path("held/a.CGR/x"),
+        tree.Path("held/../held/a.CGR"), held + "/",
+    };
+    std::vector<std::string> unheld;
+    for (const std::string& path : paths) unheld.push_back(Answers(path));
+
+    const unsigned hold = Win32Layer_HoldListedDirectory(held.c_str());
+    ASSERT_NE(hold, 0u);
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(Answers(paths[i]), unheld[i]) << paths[i];
+    Win32Layer_ReleaseListedDirectory(hold);
+#endif
+}
+
+TEST_F(Win32Layer, AHeldDirectoryThatIsRemovedAndMadeAgainAnswersForTheNewOne) {
+    IU_SKIP_ON_WINDOWS("a lister holds the directory it listed in the POSIX file layer only");
+#if !defined(_WIN32)
+    const std::string held = tree.MakeDirectory("held");
+    tree.Write("held/a.CGR", "old");
+    const unsigned hold = Win32Layer_HoldListedDirectory(held.c_str());
+    ASSERT_NE(hold, 0u);
+    std::filesystem::remove_all(held);
+    EXPECT_EQ(Answers(tree.Path("held/a.CGR")), "error 3, open error 3");
+    tree.Write("held/a.CGR", "new");
+    EXPECT_EQ(Answers(tree.Path("held/a.CGR")), "attributes 32, reads new");
+    // A created file lands where its path names, never in a directory held before.
+    HANDLE h = CreateFileA(tree.Path("held/c.CGR").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    EXPECT_TRUE(std::filesystem::exists(tree.Path("held/c.CGR")));
+    Win32Layer_ReleaseListedDirectory(hold);
+#endif
+}
+
+TEST_F(Win32Layer, AHoldKeepsOneDescriptorUntilItsOwnReleaseOrTheNextHold) {
+    IU_SKIP_ON_WINDOWS("a lister holds the directory it listed in the POSIX file layer only");
+#if !defined(_WIN32)
+    const std::string first = tree.MakeDirectory("first");
+    const std::string second = tree.MakeDirectory("second");
+    const size_t none = OpenDescriptors().size();
+    const unsigned a = Win32Layer_HoldListedDirectory(first.c_str());
+    ASSERT_NE(a, 0u);
+    EXPECT_EQ(OpenDescriptors().size(), none + 1);
+    const unsigned b = Win32Layer_HoldListedDirectory(second.c_str());
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(OpenDescriptors().size(), none + 1) << "the new hold ended the first";
+    Win32Layer_ReleaseListedDirectory(a);
+    EXPECT_EQ(OpenDescriptors().size(), none + 1) << "an ended hold releases nothing";
+    Win32Layer_ReleaseListedDirectory(b);
+    EXPECT_EQ(OpenDescriptors().size(), none);
+    EXPECT_EQ(Win32Layer_HoldListedDirectory(tree.Path("missing").c_str()), 0u);
+    EXPECT_EQ(Win32Layer_HoldListedDirectory(tree.Write("file", "x").c_str()), 0u);
+    EXPECT_EQ(OpenDescriptors().size(), none);
+#endif
+}
 
 TEST_F(Win32Layer, CreationTimeIsAFileTimeOfAboutNowAndStaysWhenTheFileIsWritten) {
     const std::string path = tree.Write("t.CGR", "x");

@@ -8,6 +8,10 @@
 #include "vantor/HostChannels.h"
 #include "vantor/Platform.h"
 
+#if !defined(_WIN32)
+#include "Win32FileApi.h"
+#endif
+
 #define DIRECTORY_EXPORT extern "C" VANTOR_MODULE_EXPORT
 
 namespace {
@@ -15,14 +19,19 @@ namespace {
 constexpr char kChannelName[] = "Directory";
 constexpr char kAllFiles[] = "*.*";
 
+// Holds the directory it listed last until it lists another or is deleted, as a Windows lister
+// holds its find handle: on POSIX the file layer then looks the listed names up from it.
 class DirectoryListChannel : public Zem_DirectoryList {
 public:
+    ~DirectoryListChannel() override { Release(); }
+
     void SetExtensionFilter(const char* extension) override {
         filter = extension != nullptr ? extension : "";
     }
 
     // Only "<directory><separator>*.*" is understood; anything else lists nothing.
     bool ReadDirectory(const char* searchPattern) override {
+        Release();
         listing = DirectoryListing();
         if (searchPattern == nullptr) return false;
         const std::string pattern = searchPattern;
@@ -35,7 +44,9 @@ public:
         const std::string directory =
             separator == 0 ? kPathSeparatorText : pattern.substr(0, separator);
         std::string error;
-        return ListDirectory(directory, filter.c_str(), listing, error);
+        if (!ListDirectory(directory, filter.c_str(), listing, error)) return false;
+        Hold(directory);
+        return true;
     }
 
     int GetListedFileCount() override { return static_cast<int>(listing.files.size()); }
@@ -46,6 +57,20 @@ public:
     }
 
 private:
+    void Hold(const std::string& directory) {
+#if !defined(_WIN32)
+        hold = Win32Layer_HoldListedDirectory(directory.c_str());
+#else
+        static_cast<void>(directory);
+#endif
+    }
+    void Release() {
+#if !defined(_WIN32)
+        Win32Layer_ReleaseListedDirectory(hold);
+        hold = 0;
+#endif
+    }
+
     static const char* NameAt(const std::vector<std::string>& names, int index) {
         if (index < 0 || static_cast<size_t>(index) >= names.size()) return nullptr;
         return names[static_cast<size_t>(index)].c_str();
@@ -53,6 +78,9 @@ private:
 
     std::string filter;
     DirectoryListing listing;
+#if !defined(_WIN32)
+    unsigned hold = 0;  // the file layer's number of the directory held, or 0
+#endif
 };
 
 ChannelType descriptor;
