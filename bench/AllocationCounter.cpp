@@ -59,6 +59,8 @@ bench::HeapPeak::HeapPeak() {
     following.store(true);
 }
 
+int64_t bench::HeapPeak::Held() const { return held.load(); }
+
 bench::HeapPeak::~HeapPeak() { following.store(false); }
 
 uint64_t bench::HeapPeak::Peak() const {

@@ -21,5 +21,7 @@ public:
     HeapPeak(const HeapPeak&) = delete;
     HeapPeak& operator=(const HeapPeak&) = delete;
     uint64_t Peak() const;
+    // The bytes held now above what was held at the construction.
+    int64_t Held() const;
 };
 }  // namespace bench

@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "GuidText.h"
-#include "HeapHighWater.h"
 #include "SampleObjectModel.h"
 #include "SceneFiles.h"
 #include "StandInEngine.h"
@@ -110,15 +110,14 @@ public:
         // What the scene before left to the allocator goes back to the system now, untimed: else
         // a small scene's end may pay for giving back a large scene's memory.
         malloc_trim(0);
-        const int64_t before = bench::HeapBytesLive();
-        bench::MarkHeapHighWater();
+        const bench::HeapPeak heap;
 
         Settle();
         Clock::time_point start = Clock::now();
-        if (!Load(run)) return Finish(run, before);
+        if (!Load(run)) return Finish(run, heap);
         run.seconds[0] = Seconds(start, Clock::now());
-        run.liveAfterLoad = bench::HeapBytesLive() - before;
-        if (!Collect(run)) return Finish(run, before);
+        run.liveAfterLoad = heap.Held();
+        if (!Collect(run)) return Finish(run, heap);
 
         Settle();
         start = Clock::now();
@@ -132,20 +131,20 @@ public:
         if (morphed != expectedMorphs) {
             run.failure = std::to_string(morphed) + " of " + std::to_string(expectedMorphs) +
                           " instances morphed";
-            return Finish(run, before);
+            return Finish(run, heap);
         }
-        if (!CheckAfterMorph(run)) return Finish(run, before);
+        if (!CheckAfterMorph(run)) return Finish(run, heap);
 
         Settle();
         start = Clock::now();
-        if (!Profile(run)) return Finish(run, before);
+        if (!Profile(run)) return Finish(run, heap);
         run.seconds[3] = Seconds(start, Clock::now());
 
         Settle();
         start = Clock::now();
         End();
         run.seconds[4] = Seconds(start, Clock::now());
-        run.peakBytes = bench::HeapHighWater() - before;
+        run.peakBytes = static_cast<int64_t>(heap.Peak());
         return run;
     }
 
@@ -154,9 +153,9 @@ private:
         if (cold) ColdCaches();
     }
 
-    SceneRun& Finish(SceneRun& run, int64_t before) {
+    SceneRun& Finish(SceneRun& run, const bench::HeapPeak& heap) {
         End();
-        run.peakBytes = bench::HeapHighWater() - before;
+        run.peakBytes = static_cast<int64_t>(heap.Peak());
         return run;
     }
 
