@@ -32,6 +32,9 @@ void* AllocateOrNull(std::size_t size) noexcept {
 }  // namespace
 
 FailingAllocations::FailingAllocations(std::size_t atLeast) {
+    static bool routed = false;
+    if (!routed) RouteEngineAllocations(Refuse);
+    routed = true;
     threshold = atLeast;
     refused = 0;
     armed = true;

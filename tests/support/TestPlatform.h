@@ -48,6 +48,17 @@ inline std::string MakeTemporaryDirectory(const std::string& prefix) {
     return "";
 }
 
+// Removes path and everything below it however deep, paths longer than the system's limit
+// included (trees made to pass it must go as well); symbolic links are removed, never followed.
+// True when nothing of it is left.
+bool RemoveTree(const std::string& path);
+
+#if defined(_WIN32)
+// Windows only: path as a wide "\\?\" path, which the wide file functions take past MAX_PATH
+// (path is absolute, with a drive letter; '/' becomes '\').
+std::wstring LongPath(const std::string& path);
+#endif
+
 // POSIX only: a FIFO, a symbolic link, a bound local socket (its descriptor, or -1, closed with
 // CloseSocket), a file's permission bits, the process's umask (SetUmask returns the old one), and
 // the largest file it may write (writes beyond fail instead of ending the process; previous

@@ -27,6 +27,25 @@ std::string Quoted(const std::string& argument) {
     return quoted + "\"";
 }
 
+// Removes path, a "\\?\" path, with everything below it; links are removed, not followed.
+bool RemoveLongPath(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return DeleteFileW(path.c_str()) != FALSE;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name != L"." && name != L"..") RemoveLongPath(path + L"\\" + name);
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+    }
+    return RemoveDirectoryW(path.c_str()) != FALSE;
+}
+
 HANDLE InheritableOutput(const std::string& path) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
@@ -34,6 +53,20 @@ HANDLE InheritableOutput(const std::string& path) {
 }
 
 }  // namespace
+
+std::wstring LongPath(const std::string& path) {
+    std::string native = path;
+    for (char& c : native) {
+        if (c == '/') c = '\\';
+    }
+    const int length = MultiByteToWideChar(CP_ACP, 0, native.c_str(), -1, nullptr, 0);
+    std::wstring wide(length > 1 ? static_cast<size_t>(length) : 1, L'\0');
+    if (length > 1) MultiByteToWideChar(CP_ACP, 0, native.c_str(), -1, &wide[0], length);
+    wide.resize(wide.size() - 1);
+    return L"\\\\?\\" + wide;
+}
+
+bool RemoveTree(const std::string& path) { return RemoveLongPath(LongPath(path)); }
 
 bool MakeFifo(const std::string&) { return false; }
 bool MakeSymbolicLink(const std::string&, const std::string&) { return false; }
