@@ -13,7 +13,6 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <sys/stat.h>
 #endif
 
 #include "HostTestSupport.h"
@@ -256,8 +255,9 @@ TEST_F(Win32Layer, TwoHandlesOfOneFileKeepTheirOwnPositions) {
     CloseHandle(b);
 }
 
-#if !defined(_WIN32)
 TEST_F(Win32Layer, AnOpenedFileReadsBlockingAsUsual) {
+    IU_SKIP_ON_WINDOWS("the blocking mode and flags are those of the POSIX layer's descriptor");
+#if !defined(_WIN32)
     // The open never blocks (a FIFO is refused); what it opened is read in blocking mode. The
     // descriptor is the one the open added to the process.
     auto descriptors = [] {
@@ -280,13 +280,13 @@ TEST_F(Win32Layer, AnOpenedFileReadsBlockingAsUsual) {
     EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
     EXPECT_NE(fcntl(added[0], F_GETFD) & FD_CLOEXEC, 0);
     CloseHandle(h);
+#endif
 }
 
 TEST_F(Win32Layer, FileTimesAreTheFilesOwnInFileTimeUnits) {
     const std::string path = tree.Write("times.CGR", "x");
     // Accessed 2004-01-10 13:37:04.5 UTC, written 2001-09-09 01:46:40.25 UTC.
-    const timespec times[2] = {{1073741824, 500000000}, {1000000000, 250000000}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_TRUE(testplatform::SetFileTimes(path, {1073741824, 500000000}, {1000000000, 250000000}));
     HANDLE h = Open(path);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     FILETIME created{}, accessed{}, written{};
@@ -298,7 +298,6 @@ TEST_F(Win32Layer, FileTimesAreTheFilesOwnInFileTimeUnits) {
     EXPECT_EQ(Ticks(accessed), (1073741824ull + epoch) * 10000000ull + 5000000ull);
     EXPECT_NE(Ticks(created), 0u);
 }
-#endif
 
 TEST_F(Win32Layer, CreationTimeIsAFileTimeOfAboutNowAndStaysWhenTheFileIsWritten) {
     const std::string path = tree.Write("t.CGR", "x");

@@ -76,6 +76,15 @@ bool SetFileSizeLimit(uint64_t bytes, uint64_t& previous);
 // on Windows the null device (path unused).
 std::string MakeSpecialFile(const std::string& path);
 
+// A moment as seconds and nanoseconds since 1970-01-01 UTC.
+struct UnixTime {
+    int64_t seconds;
+    uint32_t nanoseconds;
+};
+
+// Sets a file's last access and last write times, on both.
+bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written);
+
 // A second name for an existing file (a hard link), on both.
 bool MakeHardLink(const std::string& existing, const std::string& link);
 

@@ -113,6 +113,13 @@ bool SetFileSizeLimit(uint64_t bytes, uint64_t& previous) {
     return setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
+bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written) {
+    const timespec times[2] = {
+        {static_cast<time_t>(accessed.seconds), static_cast<long>(accessed.nanoseconds)},
+        {static_cast<time_t>(written.seconds), static_cast<long>(written.nanoseconds)}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 bool MakeHardLink(const std::string& existing, const std::string& link) {
     return ::link(existing.c_str(), link.c_str()) == 0;
 }

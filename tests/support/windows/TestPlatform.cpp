@@ -79,6 +79,23 @@ bool SetFileSizeLimit(uint64_t, uint64_t&) { return false; }
 
 std::string MakeSpecialFile(const std::string&) { return "\\\\.\\NUL"; }
 
+bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written) {
+    // FILETIME counts 100-nanosecond steps from 1601-01-01 UTC.
+    auto fileTime = [](UnixTime time) {
+        const uint64_t ticks =
+            static_cast<uint64_t>(time.seconds + 11644473600) * 10000000u + time.nanoseconds / 100u;
+        return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+    };
+    const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const FILETIME accessedTime = fileTime(accessed), writtenTime = fileTime(written);
+    const bool set = SetFileTime(file, nullptr, &accessedTime, &writtenTime) != FALSE;
+    CloseHandle(file);
+    return set;
+}
+
 bool MakeHardLink(const std::string& existing, const std::string& link) {
     return CreateHardLinkA(link.c_str(), existing.c_str(), nullptr) != FALSE;
 }
