@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace testplatform {
 
 namespace {
@@ -107,7 +109,11 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     const HANDLE out = InheritableOutput(outPath);
     const HANDLE err = InheritableOutput(errPath);
     int exitCode = -1;
-    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
+    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+        // Said on the test's own error output, for the test that finds -1.
+        std::fprintf(stderr, "cannot open the output files of %s: error %lu\n", program.c_str(),
+                     GetLastError());
+    } else {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -122,6 +128,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
             if (GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
+        } else {
+            std::fprintf(stderr, "cannot start %s: error %lu\n", program.c_str(), GetLastError());
         }
     }
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
