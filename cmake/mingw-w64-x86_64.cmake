@@ -17,4 +17,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every program and test runs under Wine, in a Wine prefix of its own inside the build tree.
 get_filename_component(IU_WINE_RUN "${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run" ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${IU_WINE_RUN};--prefix;${CMAKE_BINARY_DIR}/wine-prefix")
+set(IU_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${IU_WINE_RUN};--prefix;${IU_WINE_PREFIX}")

@@ -1,8 +1,10 @@
 // FileTransfer.cpp - Byte-exact file and memory transfer for the stand-in engine.
 #include "vantor/FileTransfer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,9 +22,6 @@ struct ZemFileSaver::PendingFile {
 
 namespace {
 
-// Longest file name most file systems take; the temporary name is kept within it.
-constexpr size_t kMaxNameLength = 255;
-
 // Where the directory part of path ends: after its last separator ('/' is taken too, as the
 // Windows file services take it), or 0.
 size_t NameStart(const std::string& path) {
@@ -30,21 +29,64 @@ size_t NameStart(const std::string& path) {
     return separator == std::string::npos ? 0 : separator + 1;
 }
 
-// Creates a new file beside target, named "." + target's name + ".part-" + a unique tail, and
-// keeps it open in file; temporary is its path.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The name of a temporary file for a target named name: exactly as long as name, so that it
+// fits wherever the target fits (a path limit, a name limit), and never taken for the target or
+// for a file of its kind: "." + the start of name + "~" + up to 8 characters of a unique tail,
+// shortened to "~" + tail or the tail alone for names of two or one character. The tail has
+// lower-case letters and digits only: no extension, and names stay apart where case is ignored.
+std::string TemporaryName(const std::string& name, uint64_t unique) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const size_t length = name.size();
+    const size_t marks = length >= 3 ? 2 : length - 1;  // the "." and the "~" that fit
+    const size_t tailLength = std::min<size_t>(8, length - marks);
+    std::string temporary;
+    if (marks == 2) temporary = "." + name.substr(0, length - 2 - tailLength);
+    if (marks >= 1) temporary += "~";
+    for (size_t i = 0; i < tailLength; ++i) {
+        temporary += kDigits[unique % 36];
+        unique /= 36;
+    }
+    return temporary;
+}
+
+// Mixes the bits of value, so that neighbouring inputs give unrelated tails.
+uint64_t Mixed(uint64_t value) {
+    value += 0x9E3779B97F4A7C15u;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
+    return value ^ (value >> 31);
+}
+
+// Creates a new file beside target under a temporary name of the same length (TemporaryName) and
+// keeps it open in file; temporary is its path. A name taken already is never reused: another
+// is tried.
 bool CreateTemporaryBeside(const std::string& target, hostfs::File& file, std::string& temporary) {
     const size_t nameStart = NameStart(target);
     const std::string directory = target.substr(0, nameStart);
-    std::string name = target.substr(nameStart);
-    static unsigned counter = 0;
-    const size_t tailRoom = 1 + 6 + 2 * 8 + 1;  // ".", ".part-", two hex words, "-"
-    if (name.size() + tailRoom > kMaxNameLength) name.resize(kMaxNameLength - tailRoom);
+    const std::string name = target.substr(nameStart);
+    if (name.empty()) {  // a directory, not a file to save
+        hostfs::SetInvalidArgument();
+        return false;
+    }
+    static uint64_t counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        char tail[2 * 8 + 2];
-        std::snprintf(tail, sizeof tail, "%08x-%08x", hostfs::ProcessNumber(),
-                      static_cast<unsigned>(ticks) ^ (++counter * 0x9E3779B9u));
-        temporary = directory + "." + name + ".part-" + tail;
+        const uint64_t unique = Mixed((static_cast<uint64_t>(hostfs::ProcessNumber()) << 32) ^
+                                      ++counter ^ (static_cast<uint64_t>(ticks) << 20));
+        const std::string candidate = TemporaryName(name, unique);
+        if (SameNameIgnoringCase(candidate, name)) continue;  // a one-character name's own
+        temporary = directory + candidate;
         bool exists = false;
         if (file.CreateNew(temporary, exists)) return true;
         if (!exists) return false;

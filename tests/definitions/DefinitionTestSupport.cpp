@@ -35,9 +35,7 @@ std::string GroupHeader(uint32_t group) {
 TempTree::TempTree() : root(testplatform::MakeTemporaryDirectory("iu_definitions_")) {}
 
 TempTree::~TempTree() {
-    if (root.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    if (!root.empty()) testplatform::RemoveTree(root);
 }
 
 std::string TempTree::Path(const std::vector<std::string>& parts) const {

@@ -2,8 +2,11 @@
 // file saves that replace their target whole or leave it untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "HostTestSupport.h"
 #include "vantor/FileTransfer.h"
@@ -150,14 +153,60 @@ TEST_F(FileTransfer, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirPermissions)
     EXPECT_EQ(mode, 0640u);
 }
 
-TEST_F(FileTransfer, ATargetWithTheLongestNameStillSaves) {
-    IU_SKIP_ON_WINDOWS("its ANSI file functions take paths of at most 259 characters");
-    const std::string name = std::string(251, 'n') + ".CGR";  // 255 characters
-    ZemFileSaver saver;
-    ASSERT_TRUE(saver.OpenSaveFile(tree.Path(name).c_str(), false));
-    ASSERT_TRUE(saver.SaveDataToFile("x", 1));
-    ASSERT_TRUE(saver.CloseSaveFile());
-    EXPECT_EQ(Names(), std::vector<std::string>{name});
+// The longest path the file functions take: the ANSI functions' limit on Windows, PATH_MAX less
+// its terminating zero elsewhere; and the longest name most file systems take.
+#if defined(_WIN32)
+constexpr size_t kLongestPath = 259;
+#else
+constexpr size_t kLongestPath = 4095;
+#endif
+constexpr size_t kLongestName = 255;
+
+TEST_F(FileTransfer, ATargetSavesWhereverItsNameFitsForItsTemporaryNameIsNoLonger) {
+    const std::string separator = kPathSeparatorText;
+    const size_t room = kLongestPath - tree.Root().size() - separator.size();
+    // A directory whose path leaves room for "Shapes.CGR" and nothing more, in steps that each
+    // fit a name.
+    std::string deep;
+    for (size_t left = room - 11; left > 0;) {
+        const size_t step = left <= 200 ? left : std::min<size_t>(200, left - 2);
+        deep += std::string(step, 'd') + (step < left ? "/" : "");
+        left -= step + (step < left ? 1 : 0);
+    }
+    const std::string full = tree.MakeDirectory(deep);
+    const struct {
+        std::string directory;
+        std::string name;
+    } cases[] = {
+        {tree.Root(), "a"},
+        {tree.Root(), "ab"},
+        {tree.Root(), "abc"},
+        {tree.Root(), "Shapes.CGR"},
+        {tree.Root(), std::string(std::min(kLongestName, room) - 4, 'n') + ".CGR"},
+        {full, "Shapes.CGR"},
+    };
+    ASSERT_EQ((full + separator + "Shapes.CGR").size(), kLongestPath);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        const std::string path = c.directory + separator + c.name;
+        ZemFileSaver saver;
+        ASSERT_TRUE(saver.OpenSaveFile(path.c_str(), false));
+        DirectoryListing listing;
+        std::string error;
+        ASSERT_TRUE(ListDirectory(c.directory, nullptr, listing, error)) << error;
+        ASSERT_EQ(listing.files.size(), 1u) << "the temporary file, beside the target";
+        const std::string& temporary = listing.files[0];
+        EXPECT_EQ(temporary.size(), c.name.size()) << temporary;
+        EXPECT_NE(temporary, c.name);
+        EXPECT_EQ(temporary.find(".CGR"), std::string::npos) << "never a name of the target's kind";
+        ASSERT_TRUE(saver.SaveDataToFile("x", 1));
+        ASSERT_TRUE(saver.CloseSaveFile());
+        listing = DirectoryListing();
+        ASSERT_TRUE(ListDirectory(c.directory, nullptr, listing, error)) << error;
+        EXPECT_EQ(listing.files, std::vector<std::string>{c.name});
+        EXPECT_EQ(ReadAll(path), "x");
+        ASSERT_EQ(std::remove(path.c_str()), 0) << path;
+    }
 }
 
 TEST_F(FileTransfer, TheLoaderReadsOnlyRegularFilesAndNeverBlocks) {

@@ -30,9 +30,7 @@ class TempTree {
 public:
     TempTree() : root(testplatform::MakeTemporaryDirectory("iu_host_")) {}
     ~TempTree() {
-        if (root.empty()) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        if (!root.empty()) testplatform::RemoveTree(root);
     }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;

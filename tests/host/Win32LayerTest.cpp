@@ -13,7 +13,6 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <sys/stat.h>
 #endif
 
 #include "HostTestSupport.h"
@@ -301,8 +300,11 @@ std::vector<int> OpenDescriptors() {
     }
     return fds;
 }
+#endif
 
 TEST_F(Win32Layer, AnOpenAddsOneReadOnlyDescriptorThatIsClosedOnExecAndReadsWhole) {
+    IU_SKIP_ON_WINDOWS("the descriptor and its flags are those of the POSIX layer");
+#if !defined(_WIN32)
     // The open never blocks (a FIFO is refused); what it opened reads every byte asked for.
     const std::string bytes(300000, 'b');
     const std::string path = tree.Write("b.CGR", bytes);
@@ -321,13 +323,13 @@ TEST_F(Win32Layer, AnOpenAddsOneReadOnlyDescriptorThatIsClosedOnExecAndReadsWhol
     EXPECT_TRUE(ReadFile(h, &read[0], static_cast<DWORD>(read.size()), &got, nullptr));
     EXPECT_EQ(got, bytes.size());
     CloseHandle(h);
+#endif
 }
 
 TEST_F(Win32Layer, FileTimesAreTheFilesOwnInFileTimeUnits) {
     const std::string path = tree.Write("times.CGR", "x");
     // Accessed 2004-01-10 13:37:04.5 UTC, written 2001-09-09 01:46:40.25 UTC.
-    const timespec times[2] = {{1073741824, 500000000}, {1000000000, 250000000}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_TRUE(testplatform::SetFileTimes(path, {1073741824, 500000000}, {1000000000, 250000000}));
     HANDLE h = Open(path);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     FILETIME created{}, accessed{}, written{};
@@ -339,7 +341,6 @@ TEST_F(Win32Layer, FileTimesAreTheFilesOwnInFileTimeUnits) {
     EXPECT_EQ(Ticks(accessed), (1073741824ull + epoch) * 10000000ull + 5000000ull);
     EXPECT_NE(Ticks(created), 0u);
 }
-#endif
 
 #if !defined(_WIN32)
 // What the attribute and open services answer for a path: attributes, or the error.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "DefinitionTrailer.h"
 #include "EngineFixture.h"
@@ -117,6 +119,17 @@ TEST_F(GroupFileObjects, AClassNamingAnInterfaceItsLoadedGroupLacksFailsTheLoadA
 }
 
 TEST_F(GroupFileObjects, AnInstanceOfAClassThatIsNowhereFailsItsGroupAndLeavesNoID) {
+    // The class is also looked for in the host's Include tree: one of the test's own, with the
+    // Directory module to list it. The scan opens the files it finds without sharing, and other
+    // tests copy the built application's Include files meanwhile.
+    const std::string directory = std::string("Directory") + kDynamicLibraryExtension;
+    tree.MakeDirectory("app/Include");
+    tree.MakeDirectory("app/channels");
+    std::error_code failure;
+    std::filesystem::copy_file(Native(std::getenv("IU_APP_DIR") + ("/channels/" + directory)),
+                               tree.Path("app/channels/" + directory), failure);
+    ASSERT_FALSE(failure) << failure.message();
+    engine->SetApplicationPath(tree.Path("app").c_str());
     const std::string project = tree.Write(
         "Project.CGR", "VantorGroup 1\nGuid " + FormatGuidText(TestGuid(5)) +
                            "\nChannel ClassInstance\nClass = " + FormatGuidText(TestGuid(77)) +

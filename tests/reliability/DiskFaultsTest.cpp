@@ -3,28 +3,20 @@
 // temporary trees with FIFOs, sockets, devices, directories and links named like group files, a
 // tree deeper than the path limit, names too long to compose, files that change between the
 // steps of a scan, and copies into the project that cannot be made.
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "DefinitionTestSupport.h"
+#include "ReliabilityPlatform.h"
 #include "TestGuids.h"
+#include "TestPlatform.h"
 #include "Watchdog.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -40,73 +32,18 @@ std::string DefinitionText(uint32_t group, size_t padding = 0) {
     return DefinitionFileBytes(TestGuid(group), body);
 }
 
-// A Unix socket bound at path for the life of the object.
+// A Unix socket bound at path for the life of the object (POSIX only).
 class BoundSocket {
 public:
-    explicit BoundSocket(const std::string& path) : fd(socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        bound = fd >= 0 && path.size() < sizeof address.sun_path;
-        if (bound) {
-            path.copy(address.sun_path, path.size());
-            bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        }
-    }
-    ~BoundSocket() {
-        if (fd >= 0) close(fd);
-    }
+    explicit BoundSocket(const std::string& path) : fd(testplatform::BindSocket(path)) {}
+    ~BoundSocket() { testplatform::CloseSocket(fd); }
     BoundSocket(const BoundSocket&) = delete;
     BoundSocket& operator=(const BoundSocket&) = delete;
-    bool Bound() const { return bound; }
+    bool Bound() const { return fd >= 0; }
 
 private:
     int fd;
-    bool bound = false;
 };
-
-// Removes name below the directory parent, whatever its depth: every step is relative to an
-// open directory, so paths longer than the system allows are no obstacle.
-void RemoveBelow(int parent, const char* name) {
-    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        unlinkat(parent, name, 0);
-        return;
-    }
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        close(fd);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* item = readdir(dir)) {
-        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) {
-            names.push_back(item->d_name);
-        }
-    }
-    for (const std::string& child : names) RemoveBelow(fd, child.c_str());
-    closedir(dir);
-    unlinkat(parent, name, AT_REMOVEDIR);
-}
-
-// Writes bytes to name in the open directory dir.
-bool WriteAt(int dir, const char* name, const std::string& bytes) {
-    const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written =
-        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    close(fd);
-    return written;
-}
-
-// Runs body in a forked child and returns its exit status, -1 when it did not exit by itself.
-int RunInChild(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    if (pid < 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class DiskFaults : public RealHostFixture {
 protected:
@@ -119,14 +56,20 @@ protected:
         EXPECT_EQ(registry->GetOrInitInterfaceComb(TestClassDef(group, 900)), nullptr)
             << "the group files define no classes";
     }
-    // Every file below the project directory left behind by an unfinished save.
+    // Every file below the project directory left behind by an unfinished save: anything but
+    // the group files and companions the tests make (a save's temporary name has neither
+    // extension) and a file in the place of the Include directory.
     Paths Temporaries() const {
         Paths found;
         std::error_code ignored;
         for (const auto& item :
              std::filesystem::recursive_directory_iterator(tree.Path({"proj"}), ignored)) {
             const std::string name = item.path().filename().string();
-            if (name.find(".part-") != std::string::npos) found.push_back(name);
+            const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+            if (item.is_regular_file(ignored) && extension != ".CGR" && extension != ".iGR" &&
+                item.path() != tree.Path({"proj", "Include"})) {
+                found.push_back(name);
+            }
         }
         return found;
     }
@@ -140,30 +83,44 @@ protected:
     Watchdog watchdog;
 };
 
+// FIFOs, sockets and symbolic links, which Windows lacks.
+constexpr bool kPosixFiles = testplatform::kHasFifos;
+
 TEST_F(DiskFaults, NamesLikeGroupFilesThatAreNoRegularFileAreNeverLoadedAndTheRestIs) {
     OpenProject();
     const std::string a = Definition({"proj", "A.CGR"}, 1);
     const std::string inner = Definition({"proj", "folder.CGR", "B.CGR"}, 2);
     const std::string z = Definition({"proj", "Z.CGR"}, 3);
-    const std::string fifo = tree.Path({"proj", "pipe.CGR"});
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string sock = tree.Path({"proj", "sock.CGR"});
-    BoundSocket bound(sock);
-    ASSERT_TRUE(bound.Bound());
-    const std::string device = tree.Path({"proj", "null.CGR"});
-    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
-    const std::string dangling = tree.Path({"proj", "dangling.CGR"});
-    ASSERT_EQ(symlink(tree.Path({"proj", "nowhere.CGR"}).c_str(), dangling.c_str()), 0);
-    const std::string loop = tree.Path({"proj", "loop.CGR"});
-    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
-    ASSERT_EQ(symlink("..", tree.Path({"proj", "folder.CGR", "up"}).c_str()), 0);
+    // Names of what is no regular file, asked for by name below: on POSIX a FIFO, a socket, a
+    // link to the null device, a dangling link and a link to itself, all in the tree (with a
+    // link back up in the folder); on Windows the null device. The project directory on both.
+    Paths special;
+    std::optional<BoundSocket> bound;
+    if (kPosixFiles) {
+        const std::string fifo = tree.Path({"proj", "pipe.CGR"});
+        ASSERT_TRUE(testplatform::MakeFifo(fifo));
+        const std::string sock = tree.Path({"proj", "sock.CGR"});
+        bound.emplace(sock);
+        ASSERT_TRUE(bound->Bound());
+        const std::string device = tree.Path({"proj", "null.CGR"});
+        ASSERT_TRUE(testplatform::MakeSymbolicLink("/dev/null", device));
+        const std::string dangling = tree.Path({"proj", "dangling.CGR"});
+        ASSERT_TRUE(testplatform::MakeSymbolicLink(tree.Path({"proj", "nowhere.CGR"}), dangling));
+        const std::string loop = tree.Path({"proj", "loop.CGR"});
+        ASSERT_TRUE(testplatform::MakeSymbolicLink(loop, loop));
+        ASSERT_TRUE(testplatform::MakeSymbolicLink("..", tree.Path({"proj", "folder.CGR", "up"})));
+        special = {fifo, sock, device, dangling, loop};
+    } else {
+        special = {testplatform::MakeSpecialFile("")};
+    }
+    special.push_back(tree.Path({"proj"}));
 
     registry->LoadAllProjectFiles();
     EXPECT_EQ(engine->loads, (Paths{a, z, inner}));
     EXPECT_TRUE(SinkC().empty()) << ::testing::PrintToString(SinkC());
 
     // Asked for by name, the host refuses each at once with one message naming it.
-    for (const std::string& path : {fifo, sock, device, dangling, loop, tree.Path({"proj"})}) {
+    for (const std::string& path : special) {
         SCOPED_TRACE(path);
         engine->messageSinkC.Clear();
         EXPECT_EQ(engine->LoadChannelGroup(path.c_str(), 0), nullptr);
@@ -173,10 +130,12 @@ TEST_F(DiskFaults, NamesLikeGroupFilesThatAreNoRegularFileAreNeverLoadedAndTheRe
 }
 
 TEST_F(DiskFaults, ADeviceNodeNamedLikeAGroupFileIsPassedOver) {
+    IU_SKIP_ON_WINDOWS("device nodes are POSIX");
     const std::string device = tree.Path({"proj", "dev.CGR"});
     tree.MakeDirectory({"proj"});
-    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
-        GTEST_SKIP() << "device nodes cannot be made here: " << std::strerror(errno);
+    std::string error;
+    if (!reliabilityplatform::MakeDeviceNode(device, error)) {
+        GTEST_SKIP() << "device nodes cannot be made here: " << error;
     }
     OpenProject();
     const std::string a = Definition({"proj", "A.CGR"}, 1);
@@ -190,33 +149,17 @@ TEST_F(DiskFaults, ADeviceNodeNamedLikeAGroupFileIsPassedOver) {
 TEST_F(DiskFaults, ATreeDeeperThanThePathLimitIsWalkedAsFarAsItsPathsFitAndTheWalkEnds) {
     OpenProject();
     const std::string z = Definition({"proj", "zz", "Z.CGR"}, 3);
-    // 380 levels of ten-character names: the deepest path is over 4,100 characters long.
-    constexpr int kLevels = 380;
+    // Levels of ten-character names past every path limit of the platform, with a definition
+    // near the top, one whose path is too long (over 330 characters), and one at the bottom.
     constexpr char kName[] = "d123456789";
-    const int project = open(tree.Path({"proj"}).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(project, 0);
-    struct Cleanup {
-        int project;
-        const char* name;
-        ~Cleanup() {
-            RemoveBelow(project, name);
-            close(project);
-        }
-    } cleanup{project, kName};
-    int level = dup(project);
-    for (int depth = 1; depth <= kLevels && level >= 0; ++depth) {
-        ASSERT_EQ(mkdirat(level, kName, 0755), 0) << "at depth " << depth;
-        const int next = openat(level, kName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        close(level);
-        level = next;
-        // A definition near the top, one whose path is too long, and one at the bottom.
-        const uint32_t group = depth == 3 ? 1 : depth == 30 ? 4 : depth == kLevels ? 2 : 0;
-        if (group != 0) {
-            ASSERT_TRUE(WriteAt(level, group == 1 ? "S.CGR" : "D.CGR", DefinitionText(group)));
-        }
-    }
-    ASSERT_GE(level, 0);
-    close(level);
+    const int levels = reliabilityplatform::kDeepTreeLevels;
+    const std::map<int, reliabilityplatform::DeepFile> files = {
+        {3, {"S.CGR", DefinitionText(1)}},
+        {30, {"D.CGR", DefinitionText(4)}},
+        {levels, {"D.CGR", DefinitionText(2)}}};
+    std::string error;
+    ASSERT_TRUE(reliabilityplatform::MakeDeepTree(tree.Path({"proj"}), kName, levels, files, error))
+        << error;
 
     registry->LoadAllProjectFiles();
     const std::string shallow = tree.Path({"proj", kName, kName, kName, "S.CGR"});
@@ -250,6 +193,26 @@ TEST_F(DiskFaults, NamesWhosePathsWouldPassTheLimitAreSkippedWholeAndNothingIsCu
     EXPECT_TRUE(SinkC().empty());
 }
 
+TEST_F(DiskFaults, AHostDefinitionIsCopiedIntoAProjectWhosePathLeavesRoomForItsNameAlone) {
+    // The project lies where the copy's path is 258 characters long, the most a path text
+    // holds: the copy, written under a temporary name first, must fit there all the same.
+    const std::string name = "Shapes.CGR";
+    const std::string folder(258 - tree.Path({"proj"}).size() - 1 - (1 + 7 + 1 + name.size()), 'p');
+    OpenProject({"proj", folder, "Project.CGR"});
+    const std::string copy = tree.Path({"proj", folder, "Include", name});
+    ASSERT_EQ(copy.size(), 258u);
+    const std::string bytes = DefinitionText(2);
+    Host({name}, bytes);
+    Host({"Shapes.iGR"}, "companion");
+    Request(2);
+    EXPECT_EQ(engine->loads, Paths{copy});
+    EXPECT_TRUE(GroupLoaded(2));
+    EXPECT_EQ(ReadWholeFile(copy), bytes);
+    EXPECT_EQ(ReadWholeFile(tree.Path({"proj", folder, "Include", "Shapes.iGR"})), "companion");
+    EXPECT_TRUE(Temporaries().empty()) << ::testing::PrintToString(Temporaries());
+    EXPECT_TRUE(SinkC().empty()) << ::testing::PrintToString(SinkC());
+}
+
 // ---- Files that change between the steps of a scan ----
 
 enum class Change { Vanishes, Shrinks };
@@ -276,7 +239,9 @@ struct PendingChange {
         if (change == Change::Vanishes) {
             std::remove(name);
         } else {
-            EXPECT_EQ(truncate(name, 20), 0);  // what is left cannot hold a trailer
+            std::error_code failure;
+            std::filesystem::resize_file(name, 20, failure);  // too short to hold a trailer
+            EXPECT_FALSE(failure) << failure.message();
         }
     }
 };
@@ -370,6 +335,9 @@ class FailedCopies : public DiskFaults, public ::testing::WithParamInterface<Cop
 
 TEST_P(FailedCopies, LeaveNoPartialFileLoadNothingAndLaterRequestsStillWork) {
     const CopyCase& c = GetParam();
+    if (c.fault == CopyFault::WriteFails) {
+        IU_SKIP_ON_WINDOWS("no per-process file size limit (RLIMIT_FSIZE)");
+    }
     OpenProject();
     const std::string a = Definition({"proj", "A.CGR"}, 1);
     const std::string shapes = Host({"Shapes.CGR"}, DefinitionText(2, 8000));
@@ -390,10 +358,7 @@ TEST_P(FailedCopies, LeaveNoPartialFileLoadNothingAndLaterRequestsStillWork) {
     if (c.fault == CopyFault::WriteFails) {
         // Under a file-size limit smaller than the definition, in a child: what it leaves on
         // disk is what counts, and the parent keeps its own limits.
-        const int loaded = RunInChild([&] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{4096, 4096};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+        const int loaded = reliabilityplatform::RunUnderFileSizeLimit(4096, [&] {
             Request(2);
             return (GroupLoaded(2) ? 1 : 0) | (engine->loads.empty() ? 0 : 2);
         });

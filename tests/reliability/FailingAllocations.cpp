@@ -7,11 +7,14 @@
 namespace {
 
 // Single-threaded like the module; plain globals, so that allocating never allocates.
+bool armed = false;
 std::size_t threshold = 0;
 int refused = 0;
 
+// Also consulted by the engine library's allocations once they are routed here, so it answers
+// only while a FailingAllocations stands.
 bool RefuseLarge(std::size_t size) {
-    if (size < threshold) return false;
+    if (!armed || size < threshold) return false;
     ++refused;
     return true;
 }
@@ -19,12 +22,19 @@ bool RefuseLarge(std::size_t size) {
 }  // namespace
 
 FailingAllocations::FailingAllocations(std::size_t atLeast) {
+    static bool routed = false;
+    if (!routed) RouteEngineAllocations(&RefuseLarge);
+    routed = true;
     threshold = atLeast;
     refused = 0;
+    armed = true;
     SetAllocationRule(&RefuseLarge);
 }
 
-FailingAllocations::~FailingAllocations() { SetAllocationRule(nullptr); }
+FailingAllocations::~FailingAllocations() {
+    armed = false;
+    SetAllocationRule(nullptr);
+}
 
 int FailingAllocations::Refused() const { return refused; }
 

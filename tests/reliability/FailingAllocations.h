@@ -1,5 +1,6 @@
 // FailingAllocations.h - Makes the allocations of this test program fail on request, as when
-// memory runs out: the program's global operator new and delete are replaced.
+// memory runs out: the program's global operator new and delete are replaced, and the engine
+// library's allocations are made to fail with them.
 #pragma once
 
 #include <cstddef>
@@ -20,3 +21,9 @@ public:
     // --soname-synonyms=somalloc=nouserintercepts); tests of failing allocations skip then.
     static bool Available();
 };
+
+// Makes the engine library's own allocations consult refuse as well (EngineAllocations.cpp, in
+// posix/ or windows/). On POSIX the program's operator new serves the libraries already; on
+// Windows every DLL carries a C++ runtime of its own, so the engine DLL's imported malloc, which
+// its operator new calls, is redirected.
+void RouteEngineAllocations(bool (*refuse)(std::size_t size));

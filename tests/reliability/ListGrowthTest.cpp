@@ -2,18 +2,19 @@
 // memory: the row stays as it was, nothing throws, and the registry, the profiler and the scan
 // each give up the one operation cleanly (no ID, no reference, no record, nothing leaked).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "FailingAllocations.h"
 #include "RegistryFixture.h"
 #include "TestGuids.h"
+#include "TestPlatform.h"
 #include "definitions/InterfaceGroupScan.h"
 #include "profiler/ProfileOO.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -207,10 +208,11 @@ TEST_F(RegistryAtTheLimit, AMorphWithoutMemoryForItsSavedValuesChangesNothing) {
 
 TEST(ScanAtTheLimit, AnEntryTheListCannotTakeStaysWithItsCaller) {
     SKIP_WITHOUT_FAILING_ALLOCATIONS();
-    std::string path = (std::filesystem::temp_directory_path() / "iu_growth_XXXXXX").string();
-    const int fd = mkstemp(&path[0]);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    // Any existing file serves as the entries' path.
+    const std::string directory = testplatform::MakeTemporaryDirectory("iu_growth_");
+    ASSERT_FALSE(directory.empty());
+    const std::string path = (std::filesystem::path(directory) / "entry.CGR").string();
+    std::ofstream(path).put('x');
     InterfaceGroupScan scan;
     for (uint32_t g = 1; g <= 4; ++g) {
         auto* entry = new GroupFileEntry{};
@@ -232,7 +234,7 @@ TEST(ScanAtTheLimit, AnEntryTheListCannotTakeStaysWithItsCaller) {
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(scan.FindEntry(TestGuid(5)), nullptr);
     EXPECT_EQ(scan.entries.GetItemCount(), 4);
-    unlink(path.c_str());
+    testplatform::RemoveTree(directory);
 }
 
 }  // namespace

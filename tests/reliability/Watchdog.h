@@ -2,14 +2,16 @@
 // within a minute instead of running into the suite's time limit.
 #pragma once
 
-#include <unistd.h>
-
 class Watchdog {
 public:
-    // The process gets SIGALRM, whose default action ends it, if the watchdog still stands after
-    // that many seconds (generous: the suite also runs under valgrind).
-    explicit Watchdog(unsigned seconds = 60) { alarm(seconds); }
-    ~Watchdog() { alarm(0); }
+    // The process ends (SIGALRM on POSIX, a timer that ends it with exit status 3 on Windows) if
+    // the watchdog still stands after that many seconds (generous: the suite also runs under
+    // valgrind and Wine).
+    explicit Watchdog(unsigned seconds = 60);
+    ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    void* timer = nullptr;  // Windows: the timer's handle
 };

@@ -48,6 +48,17 @@ inline std::string MakeTemporaryDirectory(const std::string& prefix) {
     return "";
 }
 
+// Removes path and everything below it however deep, paths longer than the system's limit
+// included (trees made to pass it must go as well); symbolic links are removed, never followed.
+// True when nothing of it is left.
+bool RemoveTree(const std::string& path);
+
+#if defined(_WIN32)
+// Windows only: path as a wide "\\?\" path, which the wide file functions take past MAX_PATH
+// (path is absolute, with a drive letter; '/' becomes '\').
+std::wstring LongPath(const std::string& path);
+#endif
+
 // POSIX only: a FIFO, a symbolic link, a bound local socket (its descriptor, or -1, closed with
 // CloseSocket), a file's permission bits, the process's umask (SetUmask returns the old one), and
 // the largest file it may write (writes beyond fail instead of ending the process; previous
@@ -64,6 +75,15 @@ bool SetFileSizeLimit(uint64_t bytes, uint64_t& previous);
 // A name that is no regular file and must never block a reader: on POSIX a FIFO made at path,
 // on Windows the null device (path unused).
 std::string MakeSpecialFile(const std::string& path);
+
+// A moment as seconds and nanoseconds since 1970-01-01 UTC.
+struct UnixTime {
+    int64_t seconds;
+    uint32_t nanoseconds;
+};
+
+// Sets a file's last access and last write times, on both.
+bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written);
 
 // A second name for an existing file (a hard link), on both.
 bool MakeHardLink(const std::string& existing, const std::string& link);

@@ -1,6 +1,7 @@
 // TestPlatform.cpp - The tests' operating-system services on POSIX.
 #include "TestPlatform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -10,12 +11,56 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
 extern char** environ;
 
 namespace testplatform {
+
+namespace {
+
+// Removes name below the open directory parent, whatever its depth: every step is relative to
+// an open directory, so no path is ever composed.
+void RemoveBelow(int parent, const char* name) {
+    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        unlinkat(parent, name, 0);
+        return;
+    }
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* item = readdir(dir)) {
+        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) {
+            names.push_back(item->d_name);
+        }
+    }
+    for (const std::string& child : names) RemoveBelow(dirfd(dir), child.c_str());
+    closedir(dir);
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+bool RemoveTree(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    RemoveBelow(fd, name.c_str());
+    struct stat st;
+    const bool gone = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    close(fd);
+    return gone;
+}
 
 bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 
@@ -66,6 +111,13 @@ bool SetFileSizeLimit(uint64_t bytes, uint64_t& previous) {
     previous = static_cast<uint64_t>(limit.rlim_cur);
     limit.rlim_cur = static_cast<rlim_t>(bytes);
     return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written) {
+    const timespec times[2] = {
+        {static_cast<time_t>(accessed.seconds), static_cast<long>(accessed.nanoseconds)},
+        {static_cast<time_t>(written.seconds), static_cast<long>(written.nanoseconds)}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 bool MakeHardLink(const std::string& existing, const std::string& link) {

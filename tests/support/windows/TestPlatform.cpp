@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace testplatform {
 
 namespace {
@@ -27,6 +29,25 @@ std::string Quoted(const std::string& argument) {
     return quoted + "\"";
 }
 
+// Removes path, a "\\?\" path, with everything below it; links are removed, not followed.
+bool RemoveLongPath(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return DeleteFileW(path.c_str()) != FALSE;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name != L"." && name != L"..") RemoveLongPath(path + L"\\" + name);
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+    }
+    return RemoveDirectoryW(path.c_str()) != FALSE;
+}
+
 HANDLE InheritableOutput(const std::string& path) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
@@ -34,6 +55,20 @@ HANDLE InheritableOutput(const std::string& path) {
 }
 
 }  // namespace
+
+std::wstring LongPath(const std::string& path) {
+    std::string native = path;
+    for (char& c : native) {
+        if (c == '/') c = '\\';
+    }
+    const int length = MultiByteToWideChar(CP_ACP, 0, native.c_str(), -1, nullptr, 0);
+    std::wstring wide(length > 1 ? static_cast<size_t>(length) : 1, L'\0');
+    if (length > 1) MultiByteToWideChar(CP_ACP, 0, native.c_str(), -1, &wide[0], length);
+    wide.resize(wide.size() - 1);
+    return L"\\\\?\\" + wide;
+}
+
+bool RemoveTree(const std::string& path) { return RemoveLongPath(LongPath(path)); }
 
 bool MakeFifo(const std::string&) { return false; }
 bool MakeSymbolicLink(const std::string&, const std::string&) { return false; }
@@ -46,6 +81,23 @@ bool SetFileSizeLimit(uint64_t, uint64_t&) { return false; }
 
 std::string MakeSpecialFile(const std::string&) { return "\\\\.\\NUL"; }
 
+bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written) {
+    // FILETIME counts 100-nanosecond steps from 1601-01-01 UTC.
+    auto fileTime = [](UnixTime time) {
+        const uint64_t ticks =
+            static_cast<uint64_t>(time.seconds + 11644473600) * 10000000u + time.nanoseconds / 100u;
+        return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+    };
+    const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const FILETIME accessedTime = fileTime(accessed), writtenTime = fileTime(written);
+    const bool set = SetFileTime(file, nullptr, &accessedTime, &writtenTime) != FALSE;
+    CloseHandle(file);
+    return set;
+}
+
 bool MakeHardLink(const std::string& existing, const std::string& link) {
     return CreateHardLinkA(link.c_str(), existing.c_str(), nullptr) != FALSE;
 }
@@ -57,7 +109,11 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     const HANDLE out = InheritableOutput(outPath);
     const HANDLE err = InheritableOutput(errPath);
     int exitCode = -1;
-    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
+    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+        // Said on the test's own error output, for the test that finds -1.
+        std::fprintf(stderr, "cannot open the output files of %s: error %lu\n", program.c_str(),
+                     GetLastError());
+    } else {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -72,6 +128,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
             if (GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
+        } else {
+            std::fprintf(stderr, "cannot start %s: error %lu\n", program.c_str(), GetLastError());
         }
     }
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
