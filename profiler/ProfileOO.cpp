@@ -56,16 +56,15 @@ double ElapsedTime(Zem_TimeSource& timeSource) {
     return Contained(0.0, [&] { return timeSource.GetElapsedTime(); });
 }
 
-// The feedback area of whatever channel sits at the record's indexes now, or null.
+// The feedback area of whatever channel sits at the record's indexes now, or null. It may throw:
+// EndFrame guards its whole walk once rather than each record's lookups.
 ChannelFeedback* FeedbackOf(EngineInterface* engine, const FunctionTimeRecord& record) {
     if (engine == nullptr) return nullptr;
-    return Contained<ChannelFeedback*>(nullptr, [&]() -> ChannelFeedback* {
-        Zem_ChannelGroup* group = engine->GetChannelGroup(record.groupIndex);
-        if (group == nullptr) return nullptr;
-        Zem_Channel* channel = group->GetChannel(record.channelIndex);
-        if (channel == nullptr) return nullptr;
-        return channel->GetFeedbackClass();
-    });
+    Zem_ChannelGroup* group = engine->GetChannelGroup(record.groupIndex);
+    if (group == nullptr) return nullptr;
+    Zem_Channel* channel = group->GetChannel(record.channelIndex);
+    if (channel == nullptr) return nullptr;
+    return channel->GetFeedbackClass();
 }
 
 // "<percent>% CPU  <calls>X <ms>ms", built in fixed buffers.
@@ -188,13 +187,25 @@ void ProfileOO::EndFrame() {
 
     // The engine is read once per frame end, not once per record.
     EngineInterface* const engine = globalEngine;
-    for (int i = 0; i < records.GetItemCount(); ++i) {
-        auto* record = static_cast<FunctionTimeRecord*>(records.GetItem(i));
-        if (record == nullptr) continue;
-        AddEndedFrame(*record, frameTime);
-        ChannelFeedback* feedback = FeedbackOf(engine, *record);
-        if (feedback != nullptr && reportDue) ShowReport(*feedback, *record);
-        StartNextFrame(*record);
+    // One guard around the walk: a record whose lookups throw counts as having no feedback, is
+    // reset all the same, and the walk goes on with the next record.
+    int i = 0;
+    FunctionTimeRecord* folded = nullptr;  // folded, and not yet reset
+    while (!Contained([&] {
+        for (; i < records.GetItemCount(); ++i) {
+            auto* record = static_cast<FunctionTimeRecord*>(records.GetItem(i));
+            if (record == nullptr) continue;
+            AddEndedFrame(*record, frameTime);
+            folded = record;
+            ChannelFeedback* feedback = FeedbackOf(engine, *record);
+            if (feedback != nullptr && reportDue) ShowReport(*feedback, *record);
+            folded = nullptr;
+            StartNextFrame(*record);
+        }
+    })) {
+        if (folded != nullptr) StartNextFrame(*folded);
+        folded = nullptr;
+        ++i;
     }
 }
 

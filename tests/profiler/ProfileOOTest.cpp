@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,39 @@ TEST_F(ProfileOOTest, ARecordWithoutGroupChannelOrFeedbackIsCountedButShowsNothi
         ExpectStartsAFreshFrame(record);
     }
     EXPECT_EQ(Feedback(group, 0).texts.size(), 1u) << "the walk goes on past the missing ones";
+}
+
+// A channel whose feedback lookup throws, as a host out of memory may.
+class ThrowingChannel : public Zem_Channel {
+public:
+    ChannelFeedback* GetFeedbackClass() override { throw std::bad_alloc(); }
+};
+
+TEST_F(ProfileOOTest, ARecordWhoseLookupThrowsIsFoldedAndResetAndTheWalkGoesOn) {
+    const int first = AddGroup(1);
+    auto* throwing = new StandInChannelGroup(nullptr, TestGuid(99));
+    throwing->AddChannel(new ThrowingChannel());
+    const int throwingGroup = engine->AddChannelGroup(throwing);
+    const int last = AddGroup(1);
+    Call(first, 0);
+    Call(throwingGroup, 0);
+    Call(last, 0);
+    EndFrameAt(5000, 0.5);
+
+    const FunctionTimeRecord& thrown = *RecordAt(throwingGroup, 0);
+    EXPECT_EQ(thrown.storedCallCount, 1);
+    EXPECT_EQ(thrown.averagePercent, 20);
+    ExpectStartsAFreshFrame(thrown);
+    for (const int group : {first, last}) {
+        EXPECT_EQ(Feedback(group, 0).texts.size(), 1u) << "group " << group;
+        ExpectStartsAFreshFrame(*RecordAt(group, 0));
+    }
+    // The next frame end walks every record again.
+    Call(throwingGroup, 0);
+    Call(last, 0);
+    EndFrameAt(7000, 0.25);
+    EXPECT_EQ(RecordAt(throwingGroup, 0)->storedCallCount, 1);
+    EXPECT_EQ(Feedback(last, 0).texts.size(), 2u);
 }
 
 TEST_F(ProfileOOTest, ARecordReportsToWhateverChannelSitsAtItsIndexesNow) {
