@@ -1,6 +1,6 @@
 // CommandHandlers.h - The handlers of the command table, by family: each family's file holds
 // its commands (RegistryCommands.cpp, InstanceCommands.cpp, MorphCommands.cpp,
-// ProfilingCommands.cpp, InspectionCommands.cpp, SessionCommands.cpp).
+// ProfilingCommands.cpp, QueryCommands.cpp, SessionCommands.cpp).
 #pragma once
 
 #include "CommandTable.h"
@@ -33,7 +33,7 @@ bool Profile(HostCommands& host, const Words& args, std::string& error);
 bool Frames(HostCommands& host, const Words& args, std::string& error);
 bool Feedback(HostCommands& host, const Words& args, std::string& error);
 
-// Inspection.
+// Queries.
 bool Describe(HostCommands& host, const Words& args, std::string& error);
 bool Private(HostCommands& host, const Words& args, std::string& error);
 bool Messages(HostCommands& host, const Words& args, std::string& error);

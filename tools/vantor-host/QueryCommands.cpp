@@ -1,4 +1,4 @@
-// InspectionCommands.cpp - The inspection family of commands: describe, private, messages and
+// QueryCommands.cpp - The query family of commands: describe, private, messages and
 // expect.
 #include <cctype>
 
