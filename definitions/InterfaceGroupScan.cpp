@@ -166,16 +166,14 @@ void InterfaceGroupScan::ScanDirectory(const char* directory) {
 }
 
 void InterfaceGroupScan::ScanTree(const char* directory, const char* modulePath) {
-    if (globalEngine == nullptr || cutShort) return;
+    if (globalEngine == nullptr) return;
     PathText pattern;
     if (!ComposePath(pattern, {directory, kPathSeparatorText, kAllNamesPattern},
                      kComposedPathMaxLength)) {
         return;
     }
-    bool failed = false;
     const std::unique_ptr<Zem_DirectoryList> lister =
-        CreateDirectoryLister(*globalEngine, modulePath, failed);
-    if (failed) cutShort = true;
+        CreateDirectoryLister(*globalEngine, modulePath, cutShort);
     if (lister == nullptr) return;
     // A listing that throws cuts the whole scan short.
     if (!Contained([&] { ScanListedDirectory(*lister, directory, pattern, modulePath); }))
@@ -240,7 +238,7 @@ bool InterfaceGroupScan::Rescan(const char* path) {
     if (path == nullptr) return false;
     // A path that does not fit gives no root, so nothing outside its directory is scanned.
     PathText root;
-    CopyPathText(root, FitsPathText(path) ? path : "");
+    CopyWholePathText(root, path);
     CutBackToDirectory(root);
     CopyPathText(rootDirectory, root);
     if (std::strlen(rootDirectory) < static_cast<std::size_t>(kMinimumRootLength)) return false;

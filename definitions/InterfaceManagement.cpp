@@ -72,7 +72,7 @@ InterfaceManagement::~InterfaceManagement() = default;
 void InterfaceManagement::SetLoadingGroup(const char* path) {
     if (path == nullptr) return;
     // A path that does not fit is no path: cut, it would name an ancestor of the group's directory.
-    CopyPathText(loadingGroupPath, FitsPathText(path) ? path : "");
+    CopyWholePathText(loadingGroupPath, path);
 }
 
 void InterfaceManagement::LoadAllProjectFiles() {
@@ -118,7 +118,7 @@ void InterfaceManagement::RefreshProject() {
     // A file name that does not fit gives the project no directory (cut, it would name an
     // ancestor of the project's): nothing outside the project is scanned or written.
     PathText name;
-    CopyPathText(name, FitsPathText(fileName) ? fileName : "");
+    CopyWholePathText(name, fileName);
     CopyPathText(currentProjectPath, name);
     if (!SameTextIgnoringCase(name, projectFileName)) changed = true;
     if (projectScanned && !changed) return;

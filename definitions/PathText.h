@@ -45,8 +45,11 @@ inline void CopyPathText(PathText& target, const char* source) {
 
 // True when the whole of text fits a path text. A path that does not fit is never cut for use:
 // cut inside a folder name, it names that folder's parent.
-inline bool FitsPathText(const char* text) {
-    return std::strlen(text) <= static_cast<std::size_t>(kPathTextMaxLength);
+inline bool FitsPathText(const char* text) { return ScanReachesFile(std::strlen(text)); }
+
+// Copies source whole, or "" when it does not fit: a path is never kept cut.
+inline void CopyWholePathText(PathText& target, const char* source) {
+    CopyPathText(target, FitsPathText(source) ? source : "");
 }
 
 // Joins the parts into target when the whole fits in maxLength characters; otherwise target is

@@ -4,9 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "definitions/InterfaceManagement.h"
 #include "module/Contained.h"
-#include "profiler/ProfileOO.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {

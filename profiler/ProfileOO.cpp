@@ -31,9 +31,9 @@ constexpr int kDecimals = 2;
 // out-of-range ones as infinities.
 static_assert(std::numeric_limits<float>::is_iec559, "figures narrow to IEEE floats");
 
-// Every call into the host below is contained where it is made: a throw from the engine, the time
-// source or a channel's feedback counts as the thing asked for being missing, so a frame end
-// still folds and resets every record.
+// Every call into the host below is contained where it is made, or by the frame end's one guard
+// around its walk: a throw from the engine, the time source or a channel's feedback counts as the
+// thing asked for being missing, so a frame end still folds and resets every record.
 
 // A new time source from the engine, or null when the engine gives none. A channel that is not
 // of the time-source type is not one: it is deleted rather than called through the wrong class.
@@ -56,8 +56,8 @@ double ElapsedTime(Zem_TimeSource& timeSource) {
     return Contained(0.0, [&] { return timeSource.GetElapsedTime(); });
 }
 
-// The feedback area of whatever channel sits at the record's indexes now, or null. It may throw:
-// EndFrame guards its whole walk once rather than each record's lookups.
+// The feedback area of whatever channel sits at the record's indexes now, or null. It may throw,
+// as may the report: EndFrame guards its whole walk once rather than each record's calls.
 ChannelFeedback* FeedbackOf(EngineInterface* engine, const FunctionTimeRecord& record) {
     if (engine == nullptr) return nullptr;
     Zem_ChannelGroup* group = engine->GetChannelGroup(record.groupIndex);
@@ -68,7 +68,7 @@ ChannelFeedback* FeedbackOf(EngineInterface* engine, const FunctionTimeRecord& r
 }
 
 // "<percent>% CPU  <calls>X <ms>ms", built in fixed buffers.
-void WriteReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
+void ShowReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
     ReportLine line;
     feedback.FormatFloat(static_cast<float>(PerFrame(record.percentSum, record.frameCount)),
                          kDecimals, line.Start());
@@ -85,11 +85,6 @@ void WriteReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
     line.Append(msText);
     line.Append("ms");
     feedback.SetFeedbackText(line.Text());
-}
-
-// Shows the record's figures; a report the feedback cannot take is dropped.
-void ShowReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
-    Contained([&] { WriteReport(feedback, record); });
 }
 
 // One run of time seconds on the record.
