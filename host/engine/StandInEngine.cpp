@@ -9,11 +9,24 @@
 #include "GuidText.h"
 #include "StandInBuiltInChannels.h"
 
+namespace {
+
+// "'Name' {GUID}", or "unnamed {GUID}": a channel type as messages name it.
 std::string DescribeChannelType(const ChannelType& type) {
     const std::string name(type.channelName, strnlen(type.channelName, sizeof type.channelName));
     return (name.empty() ? std::string("unnamed") : "'" + name + "'") + " " +
            FormatGuidText(type.channelTypeGuid);
 }
+
+// The type a loaded module's GetType describes, or null with the reason when it describes none.
+const ChannelType* DescribedType(const StandInChannelManager::Module& module, std::string& reason) {
+    const ChannelType* type = module.getType();
+    if (type != nullptr && !GuidIsZero(type->channelTypeGuid)) return type;
+    reason = "is no channel module: its GetType describes no type";
+    return nullptr;
+}
+
+}  // namespace
 
 // ---- StandInChannelGroup ----
 
@@ -110,11 +123,8 @@ const StandInChannelManager::Module* StandInChannelManager::LoadModuleOfType(
     const char* path, const GUID& channelType, std::string& reason) {
     const Module* module = LoadModule(path, &reason);
     if (module == nullptr) return nullptr;
-    const ChannelType* type = module->getType();
-    if (type == nullptr || GuidIsZero(type->channelTypeGuid)) {
-        reason = "is no channel module: its GetType describes no type";
-        return nullptr;
-    }
+    const ChannelType* type = DescribedType(*module, reason);
+    if (type == nullptr) return nullptr;
     if (!GuidEquals(type->channelTypeGuid, channelType)) {
         reason = "is the module of channel type " + DescribeChannelType(*type) + ", not of " +
                  FormatGuidText(channelType);
@@ -204,12 +214,12 @@ int StandInEngine::GetListenerCount(int event) const {
 
 Zem_Channel* StandInEngine::CreateChannelOfType(const GUID& channelType, int, int) {
     const ChannelTypeEntry* entry = FindType(channelType);
-    if (entry == nullptr || !entry->factory) return nullptr;
-    // The factory may register types itself; copy what is needed before the table can move.
+    if (entry == nullptr || entry->factory == nullptr) return nullptr;
+    // The factory may register types itself; take what is needed before the table can move.
     const bool hasDescriptor = entry->hasDescriptor;
     const ChannelType descriptor = entry->descriptor;
-    const ChannelFactory factory = entry->factory;
-    Zem_Channel* channel = factory();
+    const std::shared_ptr<const ChannelFactory> factory = entry->factory;
+    Zem_Channel* channel = (*factory)();
     if (channel == nullptr) return nullptr;
     // A factory that gave its channel a type of its own keeps it; the others become the type
     // they were created as.
@@ -262,11 +272,19 @@ const StandInEngine::ChannelTypeEntry* StandInEngine::FindType(const GUID& chann
     return const_cast<StandInEngine*>(this)->FindType(channelType);
 }
 
+namespace {
+// A registered factory as the type table holds it.
+std::shared_ptr<const StandInEngine::ChannelFactory> Shared(StandInEngine::ChannelFactory factory) {
+    if (!factory) return nullptr;
+    return std::make_shared<const StandInEngine::ChannelFactory>(std::move(factory));
+}
+}  // namespace
+
 void StandInEngine::RegisterChannelType(const ChannelType& type, ChannelFactory factory) {
     ChannelTypeEntry entry{
         type.channelTypeGuid,
         std::string(type.channelName, strnlen(type.channelName, sizeof type.channelName)), true,
-        type, std::move(factory)};
+        type, Shared(std::move(factory))};
     if (ChannelTypeEntry* existing = FindType(type.channelTypeGuid)) {
         *existing = std::move(entry);
     } else {
@@ -276,11 +294,11 @@ void StandInEngine::RegisterChannelType(const ChannelType& type, ChannelFactory 
 
 void StandInEngine::RegisterChannelType(const GUID& channelType, ChannelFactory factory) {
     if (ChannelTypeEntry* existing = FindType(channelType)) {
-        existing->factory = std::move(factory);
+        existing->factory = Shared(std::move(factory));
         return;
     }
     channelTypes.push_back(
-        ChannelTypeEntry{channelType, "", false, ChannelType(), std::move(factory)});
+        ChannelTypeEntry{channelType, "", false, ChannelType(), Shared(std::move(factory))});
 }
 
 bool StandInEngine::FindChannelTypeByName(const std::string& name, GUID& channelType) const {
@@ -298,12 +316,16 @@ bool StandInEngine::IsChannelTypeRegistered(const GUID& channelType) const {
     return FindType(channelType) != nullptr;
 }
 
+std::string StandInEngine::ChannelsDirectory() const {
+    return JoinPath(applicationPath, "channels");
+}
+
 std::string StandInEngine::ChannelModulePath(const std::string& name) const {
-    return JoinPath(JoinPath(applicationPath, "channels"), name + kDynamicLibraryExtension);
+    return JoinPath(ChannelsDirectory(), name + kDynamicLibraryExtension);
 }
 
 int StandInEngine::LoadChannelModules() {
-    const std::string directory = JoinPath(applicationPath, "channels");
+    const std::string directory = ChannelsDirectory();
     DirectoryListing listing;
     std::string error;
     if (!ListDirectory(directory, kDynamicLibraryExtension + 1, listing, error)) {
@@ -315,27 +337,22 @@ int StandInEngine::LoadChannelModules() {
         const std::string path = JoinPath(directory, name);
         std::string reason;
         const StandInChannelManager::Module* module = manager.LoadModule(path.c_str(), &reason);
-        const ChannelType* type = module != nullptr ? module->getType() : nullptr;
-        if (type == nullptr || GuidIsZero(type->channelTypeGuid)) {
-            if (module != nullptr) reason = "is no channel module: its GetType describes no type";
+        const ChannelType* type = module != nullptr ? DescribedType(*module, reason) : nullptr;
+        if (type == nullptr) {
             messageSinkC(("Channel module skipped: " + path + ": " + reason).c_str());
             continue;
         }
         // The module is looked up again after an UnloadModules, so the factory survives it; until
         // then the module found serves every creation without asking the disk again (a group
-        // of many channels of the type would otherwise resolve the path once per channel). The
-        // factory is copied for each creation: what it remembers is shared.
-        struct Found {
-            int unloadCount = -1;
-            const StandInChannelManager::Module* module = nullptr;
-        };
-        auto found = std::make_shared<Found>();
-        RegisterChannelType(*type, [this, path, found]() -> Zem_Channel* {
-            if (found->module == nullptr || found->unloadCount != manager.GetUnloadCount()) {
-                found->module = manager.LoadModule(path.c_str());
-                found->unloadCount = manager.GetUnloadCount();
+        // of many channels of the type would otherwise resolve the path once per channel).
+        const StandInChannelManager::Module* found = nullptr;
+        int foundAt = -1;  // the unload count when found was looked up
+        RegisterChannelType(*type, [this, path, found, foundAt]() mutable -> Zem_Channel* {
+            if (found == nullptr || foundAt != manager.GetUnloadCount()) {
+                found = manager.LoadModule(path.c_str());
+                foundAt = manager.GetUnloadCount();
             }
-            return found->module != nullptr ? manager.CreateChannel(*found->module) : nullptr;
+            return found != nullptr ? manager.CreateChannel(*found) : nullptr;
         });
         ++registered;
     }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,6 @@
 #include "vantor/Vantor.h"
 
 struct ParsedChannel;
-
-// A channel type in words, for messages: its name in quotes and its GUID.
-VANTOR_API std::string DescribeChannelType(const ChannelType& type);
 
 // File name (without extension) of the InterfaceUnique module in <application>/channels/, and
 // the channel type its GetType must describe.
@@ -169,12 +167,16 @@ public:
     StandInChannelManager manager;
 
 private:
+    std::string ChannelsDirectory() const;  // <application>/channels
+
     struct ChannelTypeEntry {
         GUID guid;
         std::string name;  // empty: reachable by GUID only
         bool hasDescriptor;
         ChannelType descriptor;
-        ChannelFactory factory;
+        // Shared, so that a creation holds it without copying it while the factory may register
+        // types itself; null for an empty factory.
+        std::shared_ptr<const ChannelFactory> factory;
     };
     ChannelTypeEntry* FindType(const GUID& channelType);
     const ChannelTypeEntry* FindType(const GUID& channelType) const;
