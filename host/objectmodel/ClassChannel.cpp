@@ -171,6 +171,12 @@ void ClassChannel::AdoptInstance(ClassInstance* instance) {
     registry->GetNewUniqueClassInstanceID(classSlot, target->instanceIndex, target);
 }
 
+void ClassChannel::ForgetPositions() {
+    for (Position& position : positions) position.item->ReleaseStorage(position.classStorage);
+    positions.clear();
+    positionsByLabel.clear();
+}
+
 bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::string& error,
                              int& errorLine) {
     const int firstLine = settings.empty() ? 0 : settings.front().line;
@@ -266,10 +272,7 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
         }
         MemberValue probe = target != nullptr ? *target : MemberValue();
         if (target == nullptr || !probe.SetFromText(setting->value, &reason)) {
-            for (Position& position : positions)
-                position.item->ReleaseStorage(position.classStorage);
-            positions.clear();
-            positionsByLabel.clear();
+            ForgetPositions();
             return objectmodel::Refuse(
                 *setting, target == nullptr ? "the class has no such position and member" : reason,
                 error, errorLine);
@@ -282,8 +285,7 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
     // A registry that cannot take the class (out of memory) leaves it unregistered: the class
     // refuses, and its group does not load without it.
     if (classSlot < 0) {
-        for (Position& position : positions) position.item->ReleaseStorage(position.classStorage);
-        positions.clear();
+        ForgetPositions();
         error = "the registry could not take the class";
         return false;
     }

@@ -3,7 +3,6 @@
 // when they are morphed into it.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +67,9 @@ public:
 
 private:
     friend class ClassInstanceChannel;
+    // Releases the class storage of every position and forgets the positions (a refused
+    // configuration).
+    void ForgetPositions();
     struct Position {
         std::string label;
         InterfaceChannel* item;  // null once its interface was removed

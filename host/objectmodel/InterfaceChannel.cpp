@@ -51,8 +51,8 @@ InterfaceChannel::~InterfaceChannel() {
     if (registry != nullptr && ObjectModelRegistry(engine) == registry) {
         registry->RemoveInterface(this);
     }
-    for (CacheLinkSlot& slot : cacheLinks) {
-        if (slot.link != nullptr) slot.link->SetLinkIndex(-1);
+    for (int i = 0; i < cacheLinks.Size(); ++i) {
+        if (const CacheLinkSlot* slot = cacheLinks.Get(i)) slot->link->SetLinkIndex(-1);
     }
 }
 
@@ -88,36 +88,30 @@ void InterfaceChannel::AddCacheLink(InterfaceCacheLink* link, int memberIndex) {
     if (slot < 0) {
         // Noted first: out of memory, nothing is left half-done.
         const auto noted = linkSlots.emplace(link, -1).first;
-        if (freeLinkSlots.Empty()) {
-            try {
-                freeLinkSlots.Reserve(cacheLinks.size() + 1);
-                cacheLinks.push_back(CacheLinkSlot{nullptr, -1});
-            } catch (...) {
-                linkSlots.erase(noted);
-                throw;
-            }
-            slot = static_cast<int>(cacheLinks.size()) - 1;
-        } else {
-            slot = freeLinkSlots.TakeLowest();
+        try {
+            slot = cacheLinks.Place(CacheLinkSlot{link, memberIndex});
+        } catch (...) {
+            linkSlots.erase(noted);
+            throw;
         }
         noted->second = slot;
+    } else {
+        *cacheLinks.Get(slot) = CacheLinkSlot{link, memberIndex};
     }
-    cacheLinks[static_cast<size_t>(slot)] = CacheLinkSlot{link, memberIndex};
     link->SetLinkIndex(slot);
 }
 
 void InterfaceChannel::RemoveCacheLink(InterfaceCacheLink* link) {
     const int slot = FindLinkSlot(link);
     if (slot < 0) return;
-    cacheLinks[static_cast<size_t>(slot)] = CacheLinkSlot{nullptr, -1};
+    cacheLinks.Release(slot);
     linkSlots.erase(link);
-    freeLinkSlots.Add(slot);
     link->SetLinkIndex(-1);
 }
 
 int InterfaceChannel::GetLinkedMember(InterfaceCacheLink* link) const {
     const int slot = FindLinkSlot(link);
-    return slot < 0 ? -1 : cacheLinks[static_cast<size_t>(slot)].memberIndex;
+    return slot < 0 ? -1 : cacheLinks.Get(slot)->memberIndex;
 }
 
 int InterfaceChannel::FindMember(const std::string& name) const {

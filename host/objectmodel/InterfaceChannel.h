@@ -104,7 +104,6 @@ private:
     std::vector<std::unique_ptr<InterfaceMember>> members;
     std::unordered_map<std::string, int> membersByName;
     objectmodel::SlotTable<std::vector<MemberValue>> storages;  // by storage index
-    std::vector<CacheLinkSlot> cacheLinks;                      // null link = free slot
-    objectmodel::FreeIndexes freeLinkSlots;
-    std::unordered_map<InterfaceCacheLink*, int> linkSlots;  // each held link's slot
+    objectmodel::SlotTable<CacheLinkSlot> cacheLinks;           // by link index
+    std::unordered_map<InterfaceCacheLink*, int> linkSlots;     // each held link's slot
 };
