@@ -120,13 +120,16 @@ struct Win32LayerCalls {
     DWORD (*getTickCount)();
 };
 
-#if !defined(_WIN32)
-// POSIX only. A directory lister that has just listed a directory holds it while the names it
-// listed are asked for, and releases it when it is done (or lists another): meanwhile the layer
-// looks those names up from the held directory instead of resolving each path from the root. One
+// A directory lister that has just listed a directory holds it while the names it listed are
+// asked for, and releases it when it is done (or lists another): meanwhile the POSIX layer looks
+// those names up from the held directory instead of resolving each path from the root. One
 // directory per thread is held; a new hold ends the one before. The hold's number (0: nothing is
 // held) is what the release names, so a lister never ends another's hold. Windows has no such
-// step.
+// step: there both do nothing.
+#if defined(_WIN32)
+inline unsigned Win32Layer_HoldListedDirectory(const char*) { return 0; }
+inline void Win32Layer_ReleaseListedDirectory(unsigned) {}
+#else
 extern "C" {
 WIN32LAYER_API unsigned Win32Layer_HoldListedDirectory(const char* directory);
 WIN32LAYER_API void Win32Layer_ReleaseListedDirectory(unsigned hold);

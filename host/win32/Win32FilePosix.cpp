@@ -36,7 +36,6 @@ struct FileHandle {
     DWORD share;       // FILE_SHARE_READ, FILE_SHARE_WRITE and FILE_SHARE_DELETE as granted
     int64_t size;      // at the open (after a truncating open, 0)
     FILETIME created;  // at the open
-    bool unchanging;   // write sharing denied: size and creation time hold until the close
     FileHandle* next;
 };
 
@@ -48,10 +47,9 @@ FileHandle* HandleOf(HANDLE h) {
     return static_cast<FileHandle*>(h);
 }
 
-int DescriptorOf(HANDLE h) {
-    const FileHandle* handle = HandleOf(h);
-    return handle != nullptr ? handle->fd : -1;
-}
+// Write sharing denied: no handle may write the file, so its size and creation time as taken at
+// the open hold until the close.
+bool Unchanging(const FileHandle& handle) { return (handle.share & FILE_SHARE_WRITE) == 0; }
 
 // Whether an open with access and share may join one that is open already. Only reading,
 // writing and deleting take part: handles with none of them never conflict.
@@ -292,16 +290,9 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         lastError = ERROR_ACCESS_DENIED;
         return INVALID_HANDLE_VALUE;
     }
-    FileHandle* handle = new (std::nothrow) FileHandle{fd,
-                                                       0,
-                                                       facts.device,
-                                                       facts.inode,
-                                                       desiredAccess,
-                                                       shareMode,
-                                                       facts.size,
-                                                       facts.created,
-                                                       (shareMode & FILE_SHARE_WRITE) == 0,
-                                                       nullptr};
+    FileHandle* handle = new (std::nothrow)
+        FileHandle{fd,        0,          facts.device,  facts.inode, desiredAccess,
+                   shareMode, facts.size, facts.created, nullptr};
     if (handle == nullptr) {
         close(fd);
         lastError = ERROR_NOT_ENOUGH_MEMORY;
@@ -315,22 +306,24 @@ HANDLE DefaultCreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     }
     // A truncated file is looked at again: its modification time, which may stand in for the
     // creation time, has changed with it.
-    if (truncate && (ftruncate(fd, 0) != 0 || !LookAt(fd, facts))) {
-        lastError = ErrorFromErrno(errno);
-        UnregisterOpen(handle);
-        close(fd);
-        delete handle;
-        return INVALID_HANDLE_VALUE;
+    if (truncate) {
+        if (ftruncate(fd, 0) != 0 || !LookAt(fd, facts)) {
+            lastError = ErrorFromErrno(errno);
+            UnregisterOpen(handle);
+            close(fd);
+            delete handle;
+            return INVALID_HANDLE_VALUE;
+        }
+        handle->size = facts.size;
+        handle->created = facts.created;
     }
-    handle->size = facts.size;
-    handle->created = facts.created;
     lastError = ERROR_SUCCESS;
     return handle;
 }
 
 // The file's size now: as taken at the open while it cannot change, else asked anew.
 bool CurrentSize(FileHandle& handle, int64_t& size) {
-    if (handle.unchanging) {
+    if (Unchanging(handle)) {
         size = handle.size;
         return true;
     }
@@ -404,7 +397,7 @@ BOOL DefaultReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead,
         return FALSE;
     }
     DWORD wanted = numberOfBytesToRead;
-    if (handle->unchanging) {
+    if (Unchanging(*handle)) {
         const int64_t left = handle->size > handle->position ? handle->size - handle->position : 0;
         if (left < static_cast<int64_t>(wanted)) wanted = static_cast<DWORD>(left);
     }
@@ -431,14 +424,14 @@ BOOL DefaultReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead,
 // INVALID_HANDLE_VALUE is also Windows' handle of the current process, which closes as a no-op.
 BOOL DefaultCloseHandle(HANDLE object) {
     if (object == INVALID_HANDLE_VALUE) return TRUE;
-    const int fd = DescriptorOf(object);
-    if (fd < 0) {
+    FileHandle* handle = HandleOf(object);
+    if (handle == nullptr) {
         lastError = ERROR_INVALID_HANDLE;
         return FALSE;
     }
-    UnregisterOpen(static_cast<FileHandle*>(object));
-    close(fd);
-    delete static_cast<FileHandle*>(object);
+    UnregisterOpen(handle);
+    close(handle->fd);
+    delete handle;
     return TRUE;
 }
 
@@ -452,7 +445,7 @@ BOOL DefaultGetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAcces
         lastError = ERROR_INVALID_HANDLE;
         return FALSE;
     }
-    if (lastAccessTime == nullptr && lastWriteTime == nullptr && handle->unchanging) {
+    if (lastAccessTime == nullptr && lastWriteTime == nullptr && Unchanging(*handle)) {
         if (creationTime != nullptr) *creationTime = handle->created;
         lastError = ERROR_SUCCESS;
         return TRUE;

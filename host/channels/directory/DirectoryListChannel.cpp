@@ -5,12 +5,9 @@
 #include <string>
 
 #include "HostFiles.h"
+#include "Win32FileApi.h"
 #include "vantor/HostChannels.h"
 #include "vantor/Platform.h"
-
-#if !defined(_WIN32)
-#include "Win32FileApi.h"
-#endif
 
 #define DIRECTORY_EXPORT extern "C" VANTOR_MODULE_EXPORT
 
@@ -58,17 +55,11 @@ public:
 
 private:
     void Hold(const std::string& directory) {
-#if !defined(_WIN32)
         hold = Win32Layer_HoldListedDirectory(directory.c_str());
-#else
-        static_cast<void>(directory);
-#endif
     }
     void Release() {
-#if !defined(_WIN32)
         Win32Layer_ReleaseListedDirectory(hold);
         hold = 0;
-#endif
     }
 
     static const char* NameAt(const std::vector<std::string>& names, int index) {
@@ -78,9 +69,7 @@ private:
 
     std::string filter;
     DirectoryListing listing;
-#if !defined(_WIN32)
     unsigned hold = 0;  // the file layer's number of the directory held, or 0
-#endif
 };
 
 ChannelType descriptor;
