@@ -56,11 +56,7 @@ bool ReadFileDefinitionTrailer(const std::string& path, bool& hasTrailer, GUID& 
     hasTrailer = false;
     hostfs::File file;
     uint64_t size = 0;
-    if (!file.OpenRegularForReading(path, error)) return false;
-    if (!file.Size(size)) {
-        error = hostfs::LastErrorText();
-        return false;
-    }
+    if (!hostfs::OpenRegularWithSize(path, file, size, error)) return false;
     unsigned char tail[kDefinitionTrailerSize];
     const size_t wanted = size < sizeof tail ? static_cast<size_t>(size) : sizeof tail;
     size_t got = 0;

@@ -69,4 +69,15 @@ void SetInvalidArgument();
 void SetOutOfMemory();
 std::string LastErrorText();
 
+// Opens the regular file at path for reading and takes its size; false with the reason in words
+// (and the file closed) when either fails.
+inline bool OpenRegularWithSize(const std::string& path, File& file, uint64_t& size,
+                                std::string& error) {
+    if (!file.OpenRegularForReading(path, error)) return false;
+    if (file.Size(size)) return true;
+    error = LastErrorText();
+    file.Close();
+    return false;
+}
+
 }  // namespace hostfs

@@ -20,9 +20,9 @@ bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& e
                      FileIdentity* identity) {
     bytes.clear();
     hostfs::File file;
-    if (!file.OpenRegularForReading(path, error)) return false;
     uint64_t size = 0;
-    if (!file.Size(size) || (identity != nullptr && !file.Identity(*identity))) {
+    if (!hostfs::OpenRegularWithSize(path, file, size, error)) return false;
+    if (identity != nullptr && !file.Identity(*identity)) {
         error = hostfs::LastErrorText();
         return false;
     }
@@ -100,12 +100,7 @@ bool LineReader::Open(const std::string& path, std::string& error) {
     s.offset = s.size = s.end = 0;
     s.carried.clear();
     s.carriedCut = s.failed = false;
-    if (!s.file.OpenRegularForReading(path, error)) return false;
-    if (!s.file.Size(s.size)) {
-        error = hostfs::LastErrorText();
-        s.file.Close();
-        return false;
-    }
+    if (!hostfs::OpenRegularWithSize(path, s.file, s.size, error)) return false;
     s.end = s.size;
     return true;
 }

@@ -34,13 +34,4 @@ inline bool ReadExactly(const hostfs::File& file, uint64_t offset, void* buffer,
     return file.ReadAt(offset, buffer, size, got) && got == size;
 }
 
-// Opens the regular file at path for a check: its size, or false with the reason.
-inline bool OpenForCheck(const std::string& path, hostfs::File& file, uint64_t& size,
-                         std::string& reason) {
-    if (!file.OpenRegularForReading(path, reason)) return false;
-    if (file.Size(size)) return true;
-    reason = hostfs::LastErrorText();
-    return false;
-}
-
 }  // namespace hostlib

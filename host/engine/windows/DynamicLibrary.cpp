@@ -188,7 +188,7 @@ bool CanonicalRegularFile(const std::string& path, std::string& canonical, std::
 bool CheckLibraryFile(const std::string& path, std::string& reason) {
     hostfs::File file;
     uint64_t size = 0;
-    return OpenForCheck(path, file, size, reason) && CheckPe(file, size, reason);
+    return hostfs::OpenRegularWithSize(path, file, size, reason) && CheckPe(file, size, reason);
 }
 
 void* OpenLibrary(const std::string& path, std::string* error) {
