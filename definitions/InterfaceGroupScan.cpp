@@ -18,8 +18,6 @@ namespace {
 
 // Extension filter of the listing: definition group files are channel group files.
 constexpr char kGroupFileExtension[] = "CGR";
-constexpr char kChannelsFolder[] = "channels";
-constexpr char kDirectoryModuleName[] = "Directory";
 
 // True when a loaded group holds a definition channel that carries groupGuid.
 bool IsGroupLoaded(EngineInterface& engine, const GUID& groupGuid) {

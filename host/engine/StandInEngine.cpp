@@ -317,7 +317,7 @@ bool StandInEngine::IsChannelTypeRegistered(const GUID& channelType) const {
 }
 
 std::string StandInEngine::ChannelsDirectory() const {
-    return JoinPath(applicationPath, "channels");
+    return JoinPath(applicationPath, kChannelsFolder);
 }
 
 std::string StandInEngine::ChannelModulePath(const std::string& name) const {

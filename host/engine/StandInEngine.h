@@ -18,9 +18,6 @@ struct ParsedChannel;
 inline constexpr char kRegistryModuleName[] = "060BCDDB-FC6B-4360-9E37-A7B42C6C4D23";
 inline constexpr GUID kRegistryChannelType = {
     0x060BCDDB, 0xFC6B, 0x4360, {0x9E, 0x37, 0xA7, 0xB4, 0x2C, 0x6C, 0x4D, 0x23}};
-// File name (without extension) of the host's directory-listing module in
-// <application>/channels/, through which the InterfaceUnique module finds definition files.
-inline constexpr char kDirectoryModuleName[] = "Directory";
 
 // A loaded channel group. Owns its channels and deletes them with itself.
 class VANTOR_API StandInChannelGroup : public Zem_ChannelGroup {

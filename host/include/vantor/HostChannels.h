@@ -20,6 +20,9 @@ inline constexpr GUID kTimeSourceChannelType = {
 // channels/Directory (the host's own type identity for it).
 inline constexpr GUID kDirectoryListChannelType = {
     0x5D0E36A1, 0x47C2, 0x4B8E, {0x9A, 0x61, 0x0F, 0x2C, 0x8B, 0x7D, 0x3E, 0x14}};
+// Where that module lies: <application>/channels/Directory plus the dynamic-library extension.
+inline constexpr char kChannelsFolder[] = "channels";
+inline constexpr char kDirectoryModuleName[] = "Directory";
 
 // The definition channel: GetDef's groupGuid is the GUID of the group that holds it.
 class Zem_DefinitionChannel : public Zem_Channel {
