@@ -8,8 +8,6 @@
 
 #include "vantor/Vantor.h"
 
-class ClassChannel;
-class InterfaceChannel;
 class MemberValue;
 
 using Rows = std::vector<std::vector<std::string>>;

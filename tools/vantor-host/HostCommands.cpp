@@ -11,7 +11,7 @@
 
 #include "CommandText.h"
 #include "GuidText.h"
-#include "HostPlatform.h"
+#include "HostFiles.h"
 #include "HostSession.h"
 #include "Names.h"
 #include "SampleObjectModel.h"
@@ -250,8 +250,7 @@ bool HostCommands::ResolveItem(DefinitionKind kind, const std::string& text, Int
             return false;
         }
         error = std::string("no ") + what + (byGuid ? " with the item GUID " : " named ") + text +
-                " is registered or declared in <project> or " +
-                session.ShownPath("<app>", "Include");
+                " is registered or declared in <project> or " + JoinPath("<app>", "Include");
         return false;
     }
     if (found.size() > 1) {
@@ -273,9 +272,7 @@ std::vector<InstanceAt> HostCommands::AllInstances() const {
         Zem_ChannelGroup* group = engine.GetChannelGroup(g);
         for (int c = 0; group != nullptr && c < group->GetChannelCount(); ++c) {
             if (auto* instance = dynamic_cast<ClassInstanceChannel*>(group->GetChannel(c))) {
-                found.push_back({instance, g, c,
-                                 NameOr(instance->GetChannelName(),
-                                        "#" + std::to_string(instance->GetUniqueID(0)))});
+                found.push_back({instance, g, c, InstanceName(*instance)});
             }
         }
     }

@@ -15,7 +15,6 @@
 #include "InstanceIndex.h"
 #include "vantor/Vantor.h"
 
-class ClassChannel;
 class ClassInstanceChannel;
 class HostSession;
 class InterfaceChannel;

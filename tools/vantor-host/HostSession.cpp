@@ -194,13 +194,13 @@ bool HostSession::Start(const std::string& application, const std::string& proje
         return false;
     }
     report << "  registry  the InterfaceUnique channel from "
-           << ShownPath(ShownPath("<app>", "channels"),
-                        std::string(kRegistryModuleName) + kDynamicLibraryExtension)
+           << JoinPath(JoinPath("<app>", kChannelsFolder),
+                       std::string(kRegistryModuleName) + kDynamicLibraryExtension)
            << ", listening to events 2, 3 and 4\n";
     const int types = engine->LoadChannelModules();
     report << "  modules   " << types << (types == 1 ? " channel type" : " channel types")
-           << " registered from " << ShownPath("<app>", "channels") << "\n";
-    directoryModuleProblem = FindDirectoryModuleProblem();
+           << " registered from " << JoinPath("<app>", kChannelsFolder) << "\n";
+    const std::string directoryModuleProblem = FindDirectoryModuleProblem();
     if (!directoryModuleProblem.empty()) {
         report << "  note      " << Shorten(directoryModuleProblem) << "\n";
     }
@@ -278,10 +278,6 @@ std::string HostSession::Shorten(const std::string& text) const {
     std::string shortened = text;
     for (const auto& name : names) ReplaceDirectory(shortened, name.first, name.second);
     return shortened;
-}
-
-std::string HostSession::ShownPath(const std::string& directory, const std::string& name) {
-    return directory + kPathSeparatorText + name;
 }
 
 std::string HostSession::WhyIncludeIsNotWritable() const {

@@ -86,15 +86,9 @@ public:
     const std::string& ProjectDirectory() const { return projectDirectory; }
     std::string HostIncludeDirectory() const;
     std::string ProjectIncludeDirectory() const;
-    // Empty when the host's Directory module loads; otherwise why not, and what that costs
-    // (with whole paths).
-    const std::string& DirectoryModuleProblem() const { return directoryModuleProblem; }
 
     // The text with the application and project directories written <app> and <project>.
     std::string Shorten(const std::string& text) const;
-    // A path as answers show it: a directory's short name and what lies in it, joined with the
-    // platform's separator ("<app>" and "Include" give <app>/Include or <app>\Include).
-    static std::string ShownPath(const std::string& directory, const std::string& name);
     // Why the module cannot copy definitions into <project>/Include, as far as the host can
     // see (it is no directory, or it, or the project directory it would be made in, is not
     // writable); empty when nothing speaks against it.
@@ -141,7 +135,6 @@ private:
     std::string applicationDirectory;
     std::string projectDirectory;
     std::vector<ScriptFunction> functions;
-    std::string directoryModuleProblem;
     // Where each function is in functions, by its channel and member path.
     std::map<std::tuple<int, int, std::string>, size_t> functionIndex;
     FileStamps includeStamps;

@@ -6,14 +6,11 @@
 #include "Names.h"
 #include "SampleObjectModel.h"
 
+std::string InstanceName(ClassInstanceChannel& instance) {
+    return NameOr(instance.GetChannelName(), "#" + std::to_string(instance.GetUniqueID(0)));
+}
+
 void InstanceIndex::CatchUp(HostEngine& engine) {
-    if (indexedEngine != &engine) {
-        // A new session: nothing indexed before belongs to it.
-        entries.clear();
-        byObject.clear();
-        byName.clear();
-        indexedEngine = &engine;
-    }
     for (Zem_ChannelGroup* group : engine.TakeLoadedGroups()) IndexGroup(engine, group);
 }
 
@@ -30,15 +27,13 @@ void InstanceIndex::IndexGroup(HostEngine& engine, Zem_ChannelGroup* group) {
 void InstanceIndex::Add(ClassInstanceChannel* instance, int group, int channel) {
     if (instance == nullptr || byObject.count(instance) != 0) return;
     const char* name = instance->GetChannelName();
-    entries.push_back(std::make_unique<InstanceAt>(InstanceAt{
-        instance, group, channel, NameOr(name, "#" + std::to_string(instance->GetUniqueID(0)))}));
-    InstanceAt* entry = entries.back().get();
-    byObject.emplace(instance, entry);
-    if (name != nullptr && *name != '\0') byName.emplace(FoldedName(name), entry);
+    InstanceAt& entry =
+        byObject.emplace(instance, InstanceAt{instance, group, channel, InstanceName(*instance)})
+            .first->second;
+    if (name != nullptr && *name != '\0') byName.emplace(FoldedName(name), &entry);
 }
 
 void InstanceIndex::Rebuild(HostEngine& engine) {
-    entries.clear();
     byObject.clear();
     byName.clear();
     engine.TakeLoadedGroups();
@@ -95,12 +90,12 @@ bool InstanceIndex::FindByObject(HostEngine& engine, const ClassInstanceChannel*
                                  InstanceAt& found) {
     CatchUp(engine);
     auto it = byObject.find(instance);
-    if (it != byObject.end() && !StillThere(engine, *it->second)) {
+    if (it != byObject.end() && !StillThere(engine, it->second)) {
         Rebuild(engine);
         it = byObject.find(instance);
     }
     if (it == byObject.end()) return false;
-    found = *it->second;
+    found = it->second;
     return true;
 }
 

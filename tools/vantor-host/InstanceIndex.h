@@ -3,7 +3,6 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +18,9 @@ struct InstanceAt {
     int channel = -1;
     std::string name;  // its channel name, or #ID when it has none
 };
+
+// An instance's channel name, or #ID when it has none: InstanceAt::name.
+std::string InstanceName(ClassInstanceChannel& instance);
 
 class InstanceIndex {
 public:
@@ -39,7 +41,6 @@ public:
     bool NameTaken(const std::string& name) const;
     // Names that start with prefix, letter case aside, in order.
     std::vector<std::string> NamesStartingWith(const std::string& prefix) const;
-    size_t Size() const { return byObject.size(); }
 
 private:
     void IndexGroup(HostEngine& engine, Zem_ChannelGroup* group);
@@ -48,8 +49,7 @@ private:
     // The entries that match name by the rule (exact ones first if any).
     std::vector<const InstanceAt*> Matching(const std::string& name) const;
 
-    std::vector<std::unique_ptr<InstanceAt>> entries;
-    std::unordered_map<const ClassInstanceChannel*, InstanceAt*> byObject;
+    // The entries themselves, by object; byName points into it (its nodes never move).
+    std::unordered_map<const ClassInstanceChannel*, InstanceAt> byObject;
     std::multimap<std::string, InstanceAt*> byName;  // folded name
-    const HostEngine* indexedEngine = nullptr;
 };

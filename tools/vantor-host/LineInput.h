@@ -42,6 +42,3 @@ struct PromptSettings {
 // completion where the build has them (the prompt goes to out without them). Without one:
 // lines as they come.
 std::unique_ptr<LineInput> StandardInputLines(const PromptSettings* prompt, std::ostream& out);
-
-// Whether this build edits lines at the prompt.
-bool LineEditingAvailable();

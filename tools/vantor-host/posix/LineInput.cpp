@@ -126,7 +126,7 @@ public:
             // The line typed so far is dropped; the next prompt starts on a line of its own.
             rl_callback_handler_remove();
             out << "\n" << std::flush;
-            return wait == Wait::Failed ? LineRead::End : FromWait(wait);
+            return FromWait(wait);
         }
         rl_callback_handler_remove();
         if (ended) {
@@ -200,12 +200,4 @@ std::unique_ptr<LineInput> StandardInputLines(const PromptSettings* prompt, std:
     if (prompt != nullptr) return std::make_unique<EditedLines>(*prompt, out);
 #endif
     return std::make_unique<DescriptorLines>(prompt != nullptr ? prompt->prompt : "", out);
-}
-
-bool LineEditingAvailable() {
-#if defined(VANTOR_HOST_LINE_EDITING)
-    return true;
-#else
-    return false;
-#endif
 }

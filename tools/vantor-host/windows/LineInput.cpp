@@ -48,5 +48,3 @@ private:
 std::unique_ptr<LineInput> StandardInputLines(const PromptSettings* prompt, std::ostream& out) {
     return std::make_unique<ConsoleLines>(prompt != nullptr ? prompt->prompt : "", out);
 }
-
-bool LineEditingAvailable() { return false; }
