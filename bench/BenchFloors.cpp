@@ -16,6 +16,15 @@ __attribute__((noinline)) Item* Find(const std::vector<Item*>& list, const Def& 
     return nullptr;
 }
 
+// The three engine lookups of a record's feedback area, as every counted frame end makes them.
+inline void LookUpFeedback(EngineInterface& engine, const FunctionTimeRecord& record) {
+    if (Zem_ChannelGroup* group = engine.GetChannelGroup(record.groupIndex)) {
+        if (Zem_Channel* channel = group->GetChannel(record.channelIndex)) {
+            channel->GetFeedbackClass();
+        }
+    }
+}
+
 }  // namespace
 
 Interface* FindInterface(const std::vector<Interface*>& list, const InterfaceDef& def) {
@@ -73,11 +82,7 @@ void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& 
         FunctionTimeRecord* record = records[i];
         AddEndedFrame(*record, frameTime);
         // The feedback area is looked up for every record; no report is due, so it is not used.
-        if (Zem_ChannelGroup* group = engine.GetChannelGroup(record->groupIndex)) {
-            if (Zem_Channel* channel = group->GetChannel(record->channelIndex)) {
-                channel->GetFeedbackClass();
-            }
-        }
+        LookUpFeedback(engine, *record);
         StartNextFrame(*record);
     }
 }
@@ -85,11 +90,7 @@ void EndFrame(const std::vector<FunctionTimeRecord*>& records, EngineInterface& 
 void FeedbackLookups(const std::vector<FunctionTimeRecord*>& records, EngineInterface& engine) {
     for (size_t i = 0; i < records.size(); ++i) {
         const FunctionTimeRecord* record = records[i];
-        if (Zem_ChannelGroup* group = engine.GetChannelGroup(record->groupIndex)) {
-            if (Zem_Channel* channel = group->GetChannel(record->channelIndex)) {
-                channel->GetFeedbackClass();
-            }
-        }
+        LookUpFeedback(engine, *record);
     }
 }
 

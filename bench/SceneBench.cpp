@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +34,6 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "GuidText.h"
 #include "SampleObjectModel.h"
 #include "SceneFiles.h"
 #include "StandInEngine.h"
@@ -170,9 +168,7 @@ private:
                 "the channel modules could not be loaded from " + files.application.string();
             return false;
         }
-        GUID projectGuid{};
-        ParseGuidText("{5CB9D22C-8EC4-480D-8238-665DBFE55DFB}", projectGuid);
-        registry->SetLoadingGroup(files.paths.project.c_str(), projectGuid);
+        registry->SetLoadingGroup(files.paths.project.c_str(), scene::ProjectGroupGuid());
         project = dynamic_cast<StandInChannelGroup*>(
             engine->LoadChannelGroup(files.paths.project.c_str(), 0));
         if (project == nullptr) {
@@ -201,8 +197,7 @@ private:
             run.failure = std::to_string(instances.size()) + " instances loaded";
             return false;
         }
-        expectedMorphs = 0;
-        for (int i = 0; i < files.instances; ++i) expectedMorphs += scene::MorphedInScene(i);
+        expectedMorphs = scene::MorphedCount(files.instances);
         return true;
     }
 
@@ -301,11 +296,9 @@ private:
 
 // What each phase's time is divided by.
 double Units(int phase, int instances) {
-    int morphed = 0;
-    for (int i = 0; i < instances; ++i) morphed += scene::MorphedInScene(i);
     switch (phase) {
         case 2:
-            return morphed;
+            return scene::MorphedCount(instances);
         case 3:
             return static_cast<double>(std::min(kFunctions, instances)) * kFrames;
         default:
@@ -488,16 +481,16 @@ int main(int argc, char** argv) {
         out << "| " << kPhases[phase] << ": " << kPhaseText[phase] << " | " << kPhaseUnit[phase]
             << " |";
         for (int size : options.sizes) {
+            const double units = Units(phase, size);
             std::vector<double> perUnit;
-            for (const SceneRun& run : runs[size]) {
-                perUnit.push_back(run.seconds[phase] / Units(phase, size));
-            }
+            for (const SceneRun& run : runs[size]) perUnit.push_back(run.seconds[phase] / units);
             const double low = *std::min_element(perUnit.begin(), perUnit.end());
             const double high = *std::max_element(perUnit.begin(), perUnit.end());
-            medians[phase][size] = Median(perUnit) * Units(phase, size);
-            fastest[phase][size] = low * Units(phase, size);
-            out << " " << Duration(Median(perUnit)) << " (" << Duration(low) << " to "
-                << Duration(high) << ") |";
+            const double median = Median(perUnit);
+            medians[phase][size] = median * units;
+            fastest[phase][size] = low * units;
+            out << " " << Duration(median) << " (" << Duration(low) << " to " << Duration(high)
+                << ") |";
         }
         out << "\n";
     }

@@ -51,10 +51,10 @@ std::string WhereWritten(const std::string& path, const GroupFileBytes& file) {
     return fs::is_symlink(path, failure) ? " in its target " + file.target : "";
 }
 
-bool WriteGroupFile(const std::string& path, const GroupFileBytes& file, const std::string& bytes) {
+bool WriteGroupFile(const GroupFileBytes& file, const std::string& bytes) {
     std::string error;
     if (WriteFileReplacing(file.target, bytes, error)) return true;
-    Complain("write", file.target == path ? path : file.target, error);
+    Complain("write", file.target, error);
     return false;
 }
 
@@ -128,7 +128,7 @@ int StampFile(const std::string& path, const std::string& guidText, bool force) 
         // Rewriting would change nothing but the creation time, which decides between files.
         std::cout << " (already stamped with it; unchanged)\n";
     } else {
-        if (!WriteGroupFile(path, file, file.text + MakeDefinitionTrailer(guid))) {
+        if (!WriteGroupFile(file, file.text + MakeDefinitionTrailer(guid))) {
             std::cout << " (not stamped)\n";
             return kExitFailure;
         }
@@ -157,7 +157,7 @@ int StripFile(const std::string& path) {
         std::cout << path << " carries no definition trailer; unchanged\n";
         return kExitDone;
     }
-    if (!WriteGroupFile(path, file, file.text)) return kExitFailure;
+    if (!WriteGroupFile(file, file.text)) return kExitFailure;
     std::cout << path << ": ";
     if (file.hasTrailer) std::cout << "trailer " << FormatGuidText(file.trailerGuid) << " removed";
     if (file.hasTrailer && oldOnes > 0) std::cout << ", and ";

@@ -89,6 +89,7 @@ ScenePaths PathsOf(const std::string& applicationDirectory, const std::string& p
 }
 
 ClassDef BoxClass() { return Def(kShapesGroup, kBox); }
+GUID ProjectGroupGuid() { return Guid(kProjectGroup); }
 ClassDef CrateClass() { return Def(kPartsGroup, kCrate); }
 ClassDef MarkerClass() { return Def(kShapesGroup, kMarker); }
 
@@ -101,6 +102,12 @@ std::string InstanceName(int index) {
 }
 
 bool MorphedInScene(int index) { return index % 10 == (index / 10) % 2; }
+
+int MorphedCount(int instances) {
+    int morphed = 0;
+    for (int i = 0; i < instances; ++i) morphed += MorphedInScene(i);
+    return morphed;
+}
 
 bool WriteScene(const ScenePaths& paths, int instances, std::string& error) {
     if (instances < 0 || instances > kMaxInstances) {

@@ -25,6 +25,8 @@ ScenePaths PathsOf(const std::string& applicationDirectory, const std::string& p
 ClassDef BoxClass();
 ClassDef CrateClass();
 ClassDef MarkerClass();
+// The GUID of the project group Scene.CGR.
+GUID ProjectGroupGuid();
 // "{group}/{item}" of a class, as vantor-host's commands take it.
 std::string ClassText(const ClassDef& def);
 
@@ -33,6 +35,8 @@ std::string InstanceName(int index);
 // True for the tenth of the instances that a scene morphs into Marker: in each run of ten
 // instances one, alternately a Box and a Crate.
 bool MorphedInScene(int index);
+// How many of a scene's instances it morphs.
+int MorphedCount(int instances);
 
 // Writes the three files (the two definition files stamped with their trailers), each replacing
 // any file of that name whole. The directories must exist. False with the reason in error.
