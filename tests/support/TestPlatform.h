@@ -88,6 +88,11 @@ bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written);
 // A second name for an existing file (a hard link), on both.
 bool MakeHardLink(const std::string& existing, const std::string& link);
 
+// Sets the system's error code to "no space left on the disk", and that error's text as the
+// stand-in host words it, on both.
+void SetNoSpaceError();
+std::string NoSpaceErrorText();
+
 // Runs program with arguments, its standard output and error written to the two files. The
 // exit code, or -1 when it could not be started or did not exit normally.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -81,6 +81,20 @@ bool SetFileSizeLimit(uint64_t, uint64_t&) { return false; }
 
 std::string MakeSpecialFile(const std::string&) { return "\\\\.\\NUL"; }
 
+void SetNoSpaceError() { SetLastError(ERROR_DISK_FULL); }
+
+// The system's message without its closing full stop and line break, as the host words it.
+std::string NoSpaceErrorText() {
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, ERROR_DISK_FULL, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                          text[length - 1] == '.' || text[length - 1] == ' ')) {
+        --length;
+    }
+    return std::string(text, length);
+}
+
 bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written) {
     // FILETIME counts 100-nanosecond steps from 1601-01-01 UTC.
     auto fileTime = [](UnixTime time) {
