@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DefinitionTestSupport.h"
+#include "FileSaves.h"
 #include "TestGuids.h"
 #include "TestPlatform.h"
 #include "definitions/InterfaceManagement.h"
@@ -310,6 +311,60 @@ TEST_F(FailedCopy, ASourceRemovedBeforeTheCopyCopiesAndLoadsNothing) {
     Request();
     EXPECT_TRUE(engine->loads.empty());
     EXPECT_EQ(ProjectIncludeNames(), Paths{"Shapes.iGR"});
+}
+
+// Refuses the save numbered refused (from 1) of those that start while it is set, as a full
+// disk or a process ended at that moment would leave it.
+class RefusingSaves : public FileSaveWatch {
+public:
+    explicit RefusingSaves(int refused) : refused(refused) { SetFileSaveWatch(this); }
+    ~RefusingSaves() override { SetFileSaveWatch(nullptr); }
+    bool Starting(const std::string& target) override {
+        started.push_back(target);
+        if (static_cast<int>(started.size()) != refused) return true;
+        testplatform::SetNoSpaceError();
+        return false;
+    }
+    std::vector<std::string> started;
+
+private:
+    int refused;
+};
+
+TEST_F(FailedCopy, ACopyCutShortBetweenItsTwoFilesIsMadeWholeByTheNextRequest) {
+    {
+        const RefusingSaves secondSave(2);
+        Request();
+        EXPECT_EQ(secondSave.started.size(), 2u);
+    }
+    // The group is not visible in the project while one of its two files is missing.
+    EXPECT_EQ(ProjectIncludeNames(), Paths{"Shapes.iGR"});
+    EXPECT_TRUE(engine->loads.empty());
+
+    InterfaceManagement later;  // a later run, on the same project
+    later.LoadGroupForInterface(InterfaceDef{TestGuid(2), TestGuid(100)});
+    EXPECT_EQ(ProjectIncludeNames(), (Paths{"Shapes.CGR", "Shapes.iGR"}));
+    EXPECT_EQ(ReadWholeFile(ProjectInclude("Shapes.CGR")), ReadWholeFile(hostFile));
+    EXPECT_EQ(ReadWholeFile(ProjectInclude("Shapes.iGR")), "companion");
+    EXPECT_EQ(engine->loads, Paths{ProjectInclude("Shapes.CGR")});
+}
+
+TEST_F(FailedCopy, ACompanionThatCannotBeReadIsLeftOutAndTheDefinitionCopied) {
+    ASSERT_EQ(std::remove(tree.Path({"app", "Include", "Shapes.iGR"}).c_str()), 0);
+    tree.MakeDirectory({"app", "Include", "Shapes.iGR"});  // no file to read
+    Request();
+    EXPECT_EQ(ProjectIncludeNames(), Paths{"Shapes.CGR"});
+    EXPECT_EQ(engine->loads, Paths{ProjectInclude("Shapes.CGR")});
+}
+
+TEST_F(FailedCopy, AnIncludeThatIsALinkIsNotWrittenThroughAndTheGroupNotLoaded) {
+    const std::string outside = tree.MakeDirectory({"elsewhere"});
+    if (!testplatform::MakeDirectoryLink(outside, tree.Path({"proj", "Include"}))) {
+        GTEST_SKIP() << "directory links cannot be made here";
+    }
+    Request();
+    EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing lands outside the project";
+    EXPECT_TRUE(engine->loads.empty());
 }
 
 TEST_F(FailedCopy, AFileOfAnotherGroupInTheProjectIncludeIsNeverReplaced) {

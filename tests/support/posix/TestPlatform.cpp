@@ -124,6 +124,10 @@ bool MakeHardLink(const std::string& existing, const std::string& link) {
     return ::link(existing.c_str(), link.c_str()) == 0;
 }
 
+bool MakeDirectoryLink(const std::string& target, const std::string& link) {
+    return MakeSymbolicLink(target, link);
+}
+
 void SetNoSpaceError() { errno = ENOSPC; }
 
 std::string NoSpaceErrorText() { return std::strerror(ENOSPC); }

@@ -81,6 +81,14 @@ bool SetFileSizeLimit(uint64_t, uint64_t&) { return false; }
 
 std::string MakeSpecialFile(const std::string&) { return "\\\\.\\NUL"; }
 
+bool MakeDirectoryLink(const std::string& target, const std::string& link) {
+    // Without the privilege, where developer mode allows it (the flag's value, 0x2, spelled out
+    // for headers that lack its name).
+    constexpr DWORD kAllowUnprivileged = 0x2;
+    return CreateSymbolicLinkA(link.c_str(), target.c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY | kAllowUnprivileged) != 0;
+}
+
 void SetNoSpaceError() { SetLastError(ERROR_DISK_FULL); }
 
 // The system's message without its closing full stop and line break, as the host words it.
