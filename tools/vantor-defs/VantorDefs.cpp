@@ -270,10 +270,15 @@ int main(int argc, char** argv) {
                 return ParseGuidText(text, guid, true) ? std::string() : "not a GUID: " + text;
             },
             "GUID"));
-    stamp->add_flag("--force", force, "Stamp GUID even when it differs from the Guid line");
+    stamp->add_flag("--force", force,
+                    "Stamp GUID even when it differs from the Guid line, or after an ending that "
+                    "the host takes for a trailer but that stamp did not write (nothing is cut)");
 
     CLI::App* strip = AddFileCommand(
         app, "strip", "Remove FILE's definition trailer, and any old trailer left inside it", path);
+    strip->add_flag("--force", force,
+                    "Cut the last 53 bytes also when they are no trailer as stamp writes it but "
+                    "the host takes them for one");
     CLI::App* check =
         AddFileCommand(app, "check",
                        "Parse FILE as the host's loader does (channel types are not "
@@ -295,7 +300,7 @@ int main(int argc, char** argv) {
     }
     if (show->parsed()) return ShowTrailer(path);
     if (stamp->parsed()) return StampFile(path, guidText, force);
-    if (strip->parsed()) return StripFile(path);
+    if (strip->parsed()) return StripFile(path, force);
     if (check->parsed()) return CheckFile(path);
     return Scan(path);
 }
