@@ -364,7 +364,7 @@ TEST_F(FailedCopy, AnIncludeThatIsALinkIsNotWrittenThroughAndTheGroupNotLoaded) 
     }
     Request();
     EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing lands outside the project";
-    EXPECT_TRUE(engine->loads.empty());
+    EXPECT_TRUE(engine->loads.empty()) << ::testing::PrintToString(engine->loads);
 }
 
 TEST_F(FailedCopy, AFileOfAnotherGroupInTheProjectIncludeIsNeverReplaced) {

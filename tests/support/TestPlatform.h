@@ -89,7 +89,7 @@ bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written);
 bool MakeHardLink(const std::string& existing, const std::string& link);
 
 // A link at link to the directory target: a symbolic link on POSIX, a directory symbolic link
-// (a reparse point) on Windows. False when the system refuses it (Windows may want a privilege).
+// (a reparse point) on Windows. False when the system makes none (Windows may want a privilege).
 bool MakeDirectoryLink(const std::string& target, const std::string& link);
 
 // Sets the system's error code to "no space left on the disk", and that error's text as the

@@ -85,8 +85,14 @@ bool MakeDirectoryLink(const std::string& target, const std::string& link) {
     // Without the privilege, where developer mode allows it (the flag's value, 0x2, spelled out
     // for headers that lack its name).
     constexpr DWORD kAllowUnprivileged = 0x2;
-    return CreateSymbolicLinkA(link.c_str(), target.c_str(),
-                               SYMBOLIC_LINK_FLAG_DIRECTORY | kAllowUnprivileged) != 0;
+    if (!CreateSymbolicLinkA(link.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | kAllowUnprivileged)) {
+        return false;
+    }
+    // Some versions of Wine answer success and make nothing.
+    const DWORD attributes = GetFileAttributesA(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 void SetNoSpaceError() { SetLastError(ERROR_DISK_FULL); }
