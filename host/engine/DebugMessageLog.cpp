@@ -18,7 +18,7 @@ std::string DebugMessage::ToString() const {
 
 void DebugMessageLog::Receive(Form form, const char* text, const char* secondText, int value) {
     DebugMessage m;
-    m.form = form;
+    m.form = static_cast<DebugMessage::Form>(form);
     m.text = text;
     if (form == TwoTexts) m.secondText = secondText;
     if (form == TextAndInt) m.value = value;

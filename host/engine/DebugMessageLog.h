@@ -10,10 +10,8 @@
 
 // One message as a sink received it, in the form it was called with.
 struct VANTOR_API DebugMessage {
-    using Form = DebugMessageReceiver::Form;
-    static constexpr Form Text = DebugMessageReceiver::Text;
-    static constexpr Form TextAndInt = DebugMessageReceiver::TextAndInt;
-    static constexpr Form TwoTexts = DebugMessageReceiver::TwoTexts;
+    // The receiver's forms, by the same values.
+    enum Form { Text, TextAndInt, TwoTexts };
 
     Form form = Text;
     std::string text;
@@ -25,6 +23,10 @@ struct VANTOR_API DebugMessage {
 };
 
 // What ShowDebugMessage::Messages returns: the messages in the order received.
+static_assert(static_cast<int>(DebugMessage::TwoTexts) == DebugMessageReceiver::TwoTexts &&
+                  static_cast<int>(DebugMessage::TextAndInt) == DebugMessageReceiver::TextAndInt,
+              "a message keeps the form it was received in");
+
 class DebugMessageList : public std::vector<DebugMessage> {};
 
 class VANTOR_API DebugMessageLog final : public DebugMessageReceiver {
