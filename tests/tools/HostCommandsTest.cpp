@@ -192,8 +192,14 @@ TEST_F(HostCommandsRun, SourceRunsAScriptBesideTheOneThatNamesItAndStopsAtItsRef
         Contains(out.str(), "from deeper\n> get crate-1 Shape.Area\ncrate-1 Shape.Area = 2.5"));
     EXPECT_FALSE(Contains(out.str(), "> instances")) << "the outer script stops there too";
 
-    scripts.Write("self.vhs", "source self.vhs\n");
-    EXPECT_TRUE(Contains(RunScript("source " + scripts.Path("self.vhs")), "more than 16 deep"));
+    // Too deep: the outermost line, the innermost and the depth between, each once; the same
+    // again on a second run.
+    scripts.Write("self.vhs", "# sources itself\nsource self.vhs\n");
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(RunScript("source " + scripts.Path("self.vhs")),
+                  "s.vhs:1: scripts source each other more than 16 deep: 16 scripts down, "
+                  "self.vhs:2 sources self.vhs once more");
+    }
     EXPECT_EQ(RunScript("source " + scripts.Path("lib")),
               "s.vhs:1: cannot read the script " + scripts.Path("lib") + ": Is a directory");
 }

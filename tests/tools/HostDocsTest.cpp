@@ -147,6 +147,8 @@ TEST_F(HostDocs, TheApplicationDirectoryRecipeWorksAsWritten) {
     EXPECT_EQ(shell.exitCode, 0) << shell.err << shell.out;
     EXPECT_TRUE(Contains(shell.out, Native("new in <project>/Include: Sizes.CGR"))) << shell.out;
     EXPECT_TRUE(Contains(shell.out, "as expected: shelf-1 Board.Unit = \"m\"")) << shell.out;
+    // The class's value is no default of its instances.
+    EXPECT_TRUE(Contains(shell.out, "as expected: shelf-2 Board.Width = 1\n")) << shell.out;
 }
 
 }  // namespace
