@@ -4,9 +4,9 @@
 #include "module/Contained.h"
 #include "module/Owned.h"
 #include "profiler/ProfileOO.h"
-#include "registry/ItemIdentity.h"
 #include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"
+#include "vantor/Guid.h"
 
 namespace {
 
@@ -18,12 +18,13 @@ constexpr int kEventCount = static_cast<int>(sizeof kEvents / sizeof kEvents[0])
 
 constexpr char kNotUniqueMessage[] = "Error instance not unique!!";
 
-// Shared by both registries: the first entry whose identity has the item GUID asked for.
+// Shared by both registries: the first entry whose identity has the item GUID asked for (the
+// group GUID plays no part in registry lookups).
 template <typename Item, typename Def>
 Item* FindByIdentity(const Zem_List& list, const Def& def) {
     for (int i = 0; i < list.GetItemCount(); ++i) {
         Item* entry = static_cast<Item*>(list.GetItem(i));
-        if (entry != nullptr && SameItemGuid(entry->GetDef().itemGuid, def.itemGuid)) return entry;
+        if (entry != nullptr && GuidEquals(entry->GetDef().itemGuid, def.itemGuid)) return entry;
     }
     return nullptr;
 }
@@ -72,9 +73,6 @@ Oru_InterfaceUnique::Oru_InterfaceUnique()
       profiler(nullptr) {
     SetChannelName("InterfaceUnique");
     interfaceManagement = NewOrNull<InterfaceManagement>();
-    currentFunction = nullptr;
-    forceNewID_ = -1;
-    enableProfiling = false;
     profiler = NewOrNull<ProfileOO>();
 }
 
