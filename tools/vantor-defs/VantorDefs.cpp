@@ -4,153 +4,29 @@
 // Exit codes: 0 done, 1 a file or directory could not be read or written (or a file was
 // refused, or does not parse), 2 usage error, 3 show found no trailer.
 #include <CLI/CLI.hpp>
-#include <cstdint>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "DefinitionTrailer.h"
+#include "DefinitionTree.h"
 #include "DefsFileCommands.h"
 #include "GuidText.h"
-#include "HostFiles.h"
-#include "Win32FileApi.h"
-#include "definitions/PathText.h"
 
 namespace {
 
-constexpr char kGroupFileExtension[] = "CGR";
-
-// One group file met by a scan.
-struct ScannedFile {
-    std::string path;
-    bool reachable = true;  // within the path lengths the module's scan reaches
-    bool readable = false;
-    bool hasTrailer = false;
-    GUID guid{};
-    FILETIME created{};
-};
-
-uint64_t Ticks(const FILETIME& time) {
-    return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
-}
-
-// A FILETIME (100 ns since 1601) as UTC, ISO 8601 with seven decimals.
-std::string FormatFileTime(const FILETIME& time) {
-    constexpr uint64_t kUnixEpochTicks = 116444736000000000ull;
-    const uint64_t ticks = Ticks(time);
-    if (ticks < kUnixEpochTicks) return "-";
-    const std::time_t seconds = static_cast<std::time_t>((ticks - kUnixEpochTicks) / 10000000u);
-    const std::tm* utc = std::gmtime(&seconds);  // one thread: the shared result is safe
-    if (utc == nullptr) return "-";
-    char text[64];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", utc);
-    std::snprintf(text + length, sizeof text - length, ".%07uZ",
-                  static_cast<unsigned>((ticks - kUnixEpochTicks) % 10000000u));
-    return text;
-}
-
-// The creation time the InterfaceUnique module would read, opening the file the way it does.
-bool ReadCreationTime(const std::string& path, FILETIME& created) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool ok = GetFileTime(file, &created, nullptr, nullptr) != FALSE;
-    CloseHandle(file);
-    return ok;
-}
-
-// How a path's length is measured as the module meets it: in full, from the root of the file
-// system; extra is what the absolute form of the root adds to the text walked.
-struct Reach {
-    std::size_t extra = 0;
-    bool Directory(const std::string& path) const {
-        return ScanReachesDirectory(path.size() + extra);
-    }
-    bool File(const std::string& path) const { return ScanReachesFile(path.size() + extra); }
-};
-
-// Files of a directory before its subdirectories, depth first, names sorted: the module's order.
-// Below a directory out of the module's reach, every file is out of reach.
-bool Walk(const std::string& directory, const Reach& reach, bool reachable,
-          std::vector<ScannedFile>& found) {
-    reachable = reachable && reach.Directory(directory);
-    DirectoryListing listing;
-    std::string error;
-    if (!ListDirectory(directory, kGroupFileExtension, listing, error)) {
-        Complain("read directory", directory, error);
-        return false;
-    }
-    bool ok = true;
-    for (const std::string& name : listing.files) {
-        ScannedFile file;
-        file.path = JoinPath(directory, name);
-        file.reachable = reachable && reach.File(file.path);
-        file.readable = ReadFileDefinitionTrailer(file.path, file.hasTrailer, file.guid, error);
-        if (file.readable && !ReadCreationTime(file.path, file.created)) {
-            file.readable = false;
-            error = "its creation time cannot be read";
-        }
-        if (!file.readable) {
-            Complain("read", file.path, error);
-            ok = false;
-        }
-        found.push_back(file);
-    }
-    for (const std::string& name : listing.directories) {
-        ok = Walk(JoinPath(directory, name), reach, reachable, found) && ok;
-    }
-    return ok;
-}
-
 int Scan(const std::string& root) {
     std::vector<ScannedFile> found;
-    Reach reach;
-    std::error_code failure;
-    std::string absolute = std::filesystem::absolute(root, failure).lexically_normal().string();
-    while (absolute.size() > 1 && absolute.back() == kPathSeparator) absolute.pop_back();
-    std::string walked = root;
-    while (walked.size() > 1 && walked.back() == kPathSeparator) walked.pop_back();
-    if (!failure && absolute.size() > walked.size()) reach.extra = absolute.size() - walked.size();
-    const bool ok = Walk(walked, reach, true, found);
-    // Per GUID the earliest creation time wins; on equal times the file met first stays. A file
-    // the module cannot reach competes with none.
-    std::map<std::string, size_t> kept;
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (!found[i].reachable || !found[i].readable || !found[i].hasTrailer) continue;
-        const auto inserted = kept.emplace(FormatGuidText(found[i].guid), i);
-        if (!inserted.second &&
-            CompareFileTime(&found[inserted.first->second].created, &found[i].created) == 1) {
-            inserted.first->second = i;
-        }
-    }
-    for (size_t i = 0; i < found.size(); ++i) {
-        const ScannedFile& file = found[i];
+    const bool ok = ScanDefinitionTree(root, found);
+    for (const ScannedFile& file : found) {
         std::cout << file.path << "\t";
-        if (!file.readable) {
+        if (file.standing == FileStanding::Unreadable) {
             std::cout << "-\t-\tunreadable\n";
             continue;
         }
         std::cout << (file.hasTrailer ? FormatGuidText(file.guid) : "-") << "\t"
-                  << FormatFileTime(file.created) << "\t";
-        if (!file.hasTrailer) {
-            std::cout << "no trailer\n";
-            continue;
-        }
-        if (!file.reachable) {
-            std::cout << "out of reach\n";
-            continue;
-        }
-        const size_t winner = kept[FormatGuidText(file.guid)];
-        if (winner == i) {
-            std::cout << "kept\n";
-        } else {
-            std::cout << "shadowed by " << found[winner].path << "\n";
-        }
+                  << FormatFileTime(file.created) << "\t" << DescribeStanding(found, file)
+                  << "\n";
     }
     return ok ? 0 : kExitFailure;
 }
