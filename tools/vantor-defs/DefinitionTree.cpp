@@ -64,10 +64,9 @@ struct Walker {
             file.path = JoinPath(directory, name);
             file.relative = relative.empty() ? name : relative + "/" + name;
             const bool fileReachable =
-                reachable && ComposeListedFilePath(composed, Absolute(directory).c_str(),
-                                                   name.c_str());
-            bool readable =
-                ReadFileDefinitionTrailer(file.path, file.hasTrailer, file.guid, error);
+                reachable &&
+                ComposeListedFilePath(composed, Absolute(directory).c_str(), name.c_str());
+            bool readable = ReadFileDefinitionTrailer(file.path, file.hasTrailer, file.guid, error);
             if (readable && !ReadCreationTime(file.path, file.created)) {
                 readable = false;
                 error = "its creation time cannot be read";
@@ -85,8 +84,8 @@ struct Walker {
         }
         for (const std::string& name : listing.directories) {
             const bool below =
-                reachable && ComposeListedDirectoryPath(composed, Absolute(directory).c_str(),
-                                                        name.c_str());
+                reachable &&
+                ComposeListedDirectoryPath(composed, Absolute(directory).c_str(), name.c_str());
             ok = Walk(JoinPath(directory, name), relative.empty() ? name : relative + "/" + name,
                       below) &&
                  ok;
@@ -144,11 +143,16 @@ const ScannedFile* KeptFile(const std::vector<ScannedFile>& files, const GUID& g
 
 std::string DescribeStanding(const std::vector<ScannedFile>& files, const ScannedFile& file) {
     switch (file.standing) {
-        case FileStanding::Kept: return "kept";
-        case FileStanding::Shadowed: return "shadowed by " + files[file.keptBy].path;
-        case FileStanding::OutOfReach: return "out of reach";
-        case FileStanding::NoTrailer: return "no trailer";
-        case FileStanding::Unreadable: break;
+        case FileStanding::Kept:
+            return "kept";
+        case FileStanding::Shadowed:
+            return "shadowed by " + files[file.keptBy].path;
+        case FileStanding::OutOfReach:
+            return "out of reach";
+        case FileStanding::NoTrailer:
+            return "no trailer";
+        case FileStanding::Unreadable:
+            break;
     }
     return "unreadable";
 }
@@ -167,17 +171,16 @@ std::string FormatFileTime(const FILETIME& time) {
     return text;
 }
 
-bool ScanSearchTrees(const std::string& app, const std::string& projectFile,
-                     SearchTrees& trees) {
+bool ScanSearchTrees(const std::string& app, const std::string& projectFile, SearchTrees& trees) {
     trees.projectFile = AbsolutePath(projectFile);
     // The module's own cut: a path that does not fit gives no directory at all.
     PathText directory;
     CopyWholePathText(directory, trees.projectFile.c_str());
     CutBackToDirectory(directory);
     trees.projectRoot = directory;
-    trees.projectUsable =
-        trees.projectRoot.size() >=
-            static_cast<std::size_t>(InterfaceGroupScan::kMinimumRootLength) && FitsPathText(trees.projectFile.c_str());
+    trees.projectUsable = trees.projectRoot.size() >=
+                              static_cast<std::size_t>(InterfaceGroupScan::kMinimumRootLength) &&
+                          FitsPathText(trees.projectFile.c_str());
     trees.hostRoot = JoinPath(AbsolutePath(app), kIncludeFolder);
     bool ok = true;
     if (trees.projectUsable) ok = ScanDefinitionTree(trees.projectRoot, trees.project);

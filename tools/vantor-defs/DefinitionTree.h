@@ -46,8 +46,8 @@ std::string FormatFileTime(const FILETIME& time);
 
 // The trees the module searches for an application and a project group file, in its order.
 struct SearchTrees {
-    std::string projectFile;  // the project group file, as an absolute path
-    std::string projectRoot;  // its directory, cut back as the module cuts it
+    std::string projectFile;     // the project group file, as an absolute path
+    std::string projectRoot;     // its directory, cut back as the module cuts it
     bool projectUsable = false;  // the module scans the project tree and copies into it
     std::string hostRoot;        // APP/Include
     std::vector<ScannedFile> project;

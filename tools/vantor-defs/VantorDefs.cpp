@@ -11,7 +11,10 @@
 
 #include "DefinitionTree.h"
 #include "DefsFileCommands.h"
+#include "DiffCommand.h"
+#include "GraphCommand.h"
 #include "GuidText.h"
+#include "WhichCommand.h"
 
 namespace {
 
@@ -25,8 +28,7 @@ int Scan(const std::string& root) {
             continue;
         }
         std::cout << (file.hasTrailer ? FormatGuidText(file.guid) : "-") << "\t"
-                  << FormatFileTime(file.created) << "\t" << DescribeStanding(found, file)
-                  << "\n";
+                  << FormatFileTime(file.created) << "\t" << DescribeStanding(found, file) << "\n";
     }
     return ok ? 0 : kExitFailure;
 }
@@ -37,8 +39,14 @@ struct CommandArguments {
     const char* arguments;
 };
 constexpr CommandArguments kCommands[] = {
-    {"show", "FILE"}, {"stamp", "FILE [GUID] [--force]"}, {"strip", "FILE"}, {"check", "FILE"},
+    {"show", "FILE"},
+    {"stamp", "FILE [GUID] [--force]"},
+    {"strip", "FILE"},
+    {"check", "FILE"},
     {"scan", "DIR"},
+    {"diff", "OLD NEW | --git REV PATH  [--allow FILE] [--format text|json]"},
+    {"graph", "APP PROJECT [--svg FILE]"},
+    {"which", "APP PROJECT ITEM"},
 };
 constexpr char kProgram[] = "vantor-defs";
 
@@ -104,7 +112,8 @@ int main(int argc, char** argv) {
     if (IsUnknownCommand(argc, argv)) return kExitUsage;
     CLI::App app{
         "Shows, stamps, strips and checks the group files of the stand-in host and their 53-byte "
-        "definition trailers, and scans trees of them."};
+        "definition trailers, scans trees of them, compares definitions for changes that break "
+        "callers, and draws and explains what the module finds."};
     app.name(kProgram);
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string(kProgram) + " " + VANTOR_DEFS_VERSION);
@@ -123,7 +132,9 @@ int main(int argc, char** argv) {
     app.footer(
         "Exit status: 0 done; 1 a file could not be read or written, was refused, or does not\n"
         "parse (the reason on standard error); 2 usage error; 3 show: the file carries no\n"
-        "definition trailer.");
+        "definition trailer; 4 which: the item names nothing on disk.\n"
+        "diff: 0 nothing breaking, 1 breaking changes, 2 usage error, 3 a file that cannot be\n"
+        "read or does not parse (FILE:LINE: on standard error).");
 
     std::string path;
     std::string guidText;
@@ -163,7 +174,49 @@ int main(int argc, char** argv) {
         "of the module's reach (a path too long to be scanned)");
     scan->add_option("DIR", path, "Directory tree")->required();
 
-    for (CLI::App* command : {show, stamp, strip, check, scan}) command->group("Commands");
+    DiffOptions diffOptions;
+    std::vector<std::string> diffPaths;
+    std::string format = "text";
+    CLI::App* diff = app.add_subcommand(
+        "diff",
+        "Compare two group files, or two trees of them matched by group GUID (or PATH with its "
+        "state at git revision REV): one line per difference, FILE:LINE: breaking|compatible|"
+        "note: what and why. --allow FILE accepts breaks, each with its reason");
+    diff->add_option("OLD NEW", diffPaths, "Two files or two directories; with --git, one PATH")
+        ->expected(1, 2);
+    diff->add_option("--allow", diffOptions.allowFile,
+                     "Accepted breaks, one a line: KIND IDENTITY: REASON");
+    diff->add_option("--format", format, "text (the default) or json")
+        ->check(CLI::IsMember({"text", "json"}));
+    diff->add_option("--git", diffOptions.gitRevision,
+                     "Compare PATH with its state at this git revision");
+
+    std::string app2;
+    std::string project;
+    std::string svg;
+    std::string item;
+    CLI::App* graph = app.add_subcommand(
+        "graph",
+        "The definitions the module finds for APP (the application directory) and PROJECT (the "
+        "project group file) as a Graphviz DOT graph: groups as clusters in the project and host "
+        "trees (kept, shadowed, out of reach), each class's edges to its interfaces, edges "
+        "across groups in bold red. --svg FILE renders it with Graphviz's dot");
+    graph->add_option("APP", app2, "Application directory")->required();
+    graph->add_option("PROJECT", project, "Project group file")->required();
+    graph->add_option("--svg", svg, "Write the graph rendered as SVG to FILE");
+    CLI::App* which = app.add_subcommand(
+        "which",
+        "The search chain the module follows for ITEM ({group}/{item}, a group or item GUID, or "
+        "an interface's or class's name): the project tree, then the host tree and the copy into "
+        "the project's Include, each candidate file with its creation time and why it is taken, "
+        "shadowed or out of reach");
+    which->add_option("APP", app2, "Application directory")->required();
+    which->add_option("PROJECT", project, "Project group file")->required();
+    which->add_option("ITEM", item, "What to look for")->required();
+
+    for (CLI::App* command : {show, stamp, strip, check, scan, diff, graph, which}) {
+        command->group("Commands");
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -173,5 +226,20 @@ int main(int argc, char** argv) {
     if (stamp->parsed()) return StampFile(path, guidText, force);
     if (strip->parsed()) return StripFile(path);
     if (check->parsed()) return CheckFile(path);
+    if (diff->parsed()) {
+        const std::size_t wanted = diffOptions.gitRevision.empty() ? 2 : 1;
+        if (diffPaths.size() != wanted) {
+            std::cerr << kProgram << " diff: "
+                      << (wanted == 2 ? "give OLD and NEW" : "with --git, give one PATH") << "\n"
+                      << kProgram << " --help lists the commands and their arguments.\n";
+            return kExitUsage;
+        }
+        diffOptions.oldPath = wanted == 2 ? diffPaths[0] : "";
+        diffOptions.newPath = diffPaths.back();
+        diffOptions.json = format == "json";
+        return RunDiff(diffOptions);
+    }
+    if (graph->parsed()) return RunGraph(app2, project, svg);
+    if (which->parsed()) return RunWhich(app2, project, item);
     return Scan(path);
 }
