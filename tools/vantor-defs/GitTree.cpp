@@ -13,9 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Git(const std::vector<std::string>& arguments, std::string& output, int& status,
-         std::string& error) {
-    std::vector<std::string> command{"git"};
+// git run in directory, whatever the current directory is.
+bool Git(const std::string& directory, const std::vector<std::string>& arguments,
+         std::string& output, int& status, std::string& error) {
+    std::vector<std::string> command{"git", "-C", directory};
     command.insert(command.end(), arguments.begin(), arguments.end());
     if (!RunProgram(command, output, status, error)) {
         error = "cannot run git: " + error;
@@ -27,29 +28,36 @@ bool Git(const std::vector<std::string>& arguments, std::string& output, int& st
 }  // namespace
 
 bool ExtractGitTree(const std::string& revision, const std::string& path,
-                    const std::string& directory, bool& unknownRevision, std::string& error) {
+                    const std::string& target, bool& unknownRevision, std::string& error) {
     unknownRevision = false;
+    std::error_code failure;
+    const bool pathIsFile = fs::is_regular_file(path, failure);
+    // git runs in the directory of path, so that it finds path's repository from anywhere.
+    const fs::path absolute = fs::absolute(path, failure).lexically_normal();
+    const std::string directory =
+        (pathIsFile ? absolute.parent_path() : absolute).string();
+    const std::string pathspec = pathIsFile ? absolute.filename().string() : ".";
     std::string output;
     int status = 0;
-    if (!Git({"rev-parse", "--verify", "--quiet", "--end-of-options", revision + "^{commit}"},
+    if (!Git(directory,
+             {"rev-parse", "--verify", "--quiet", "--end-of-options", revision + "^{commit}"},
              output, status, error)) {
         return false;
     }
     if (status != 0) {
         unknownRevision = true;
-        error = "git knows no commit " + revision;
+        error = "git knows no commit " + revision + " for " + path;
         return false;
     }
     const std::string commit = output.substr(0, output.find('\n'));
-    // Paths come back relative to the current directory, as path is given.
-    if (!Git({"ls-tree", "-r", "-z", commit, "--", path}, output, status, error)) return false;
+    // Paths come back relative to that directory.
+    if (!Git(directory, {"ls-tree", "-r", "-z", commit, "--", pathspec}, output, status, error)) {
+        return false;
+    }
     if (status != 0) {
         error = "git ls-tree failed for " + path;
         return false;
     }
-    std::error_code failure;
-    const fs::path base = fs::absolute(path, failure).lexically_normal();
-    const bool pathIsFile = fs::is_regular_file(path, failure);
     std::size_t start = 0;
     while (start < output.size()) {
         std::size_t end = output.find('\0', start);
@@ -67,19 +75,17 @@ bool ExtractGitTree(const std::string& revision, const std::string& path,
         if (!HasExtension(file, "CGR")) continue;
         const std::size_t objectAt = entry.rfind(' ', tab) + 1;
         const std::string object = entry.substr(objectAt, tab - objectAt);
-        const fs::path relative =
-            pathIsFile ? fs::path(file).filename()
-                       : fs::absolute(file, failure).lexically_normal().lexically_relative(base);
-        if (relative.empty() || *relative.begin() == "..") continue;
+        const fs::path relative = fs::path(file).lexically_normal();
+        if (relative.empty() || *relative.begin() == ".." || relative.is_absolute()) continue;
         std::string bytes;
-        if (!Git({"cat-file", "blob", object}, bytes, status, error)) return false;
+        if (!Git(directory, {"cat-file", "blob", object}, bytes, status, error)) return false;
         if (status != 0) {
             error = "git cat-file failed for " + file;
             return false;
         }
-        const fs::path target = fs::path(directory) / relative;
-        fs::create_directories(target.parent_path(), failure);
-        if (!WriteFileReplacing(target.string(), bytes, error)) return false;
+        const fs::path written = fs::path(target) / relative;
+        fs::create_directories(written.parent_path(), failure);
+        if (!WriteFileReplacing(written.string(), bytes, error)) return false;
     }
     return true;
 }
