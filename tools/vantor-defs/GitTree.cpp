@@ -27,15 +27,14 @@ bool Git(const std::string& directory, const std::vector<std::string>& arguments
 
 }  // namespace
 
-bool ExtractGitTree(const std::string& revision, const std::string& path,
-                    const std::string& target, bool& unknownRevision, std::string& error) {
+bool ExtractGitTree(const std::string& revision, const std::string& path, const std::string& target,
+                    bool& unknownRevision, std::string& error) {
     unknownRevision = false;
     std::error_code failure;
     const bool pathIsFile = fs::is_regular_file(path, failure);
     // git runs in the directory of path, so that it finds path's repository from anywhere.
     const fs::path absolute = fs::absolute(path, failure).lexically_normal();
-    const std::string directory =
-        (pathIsFile ? absolute.parent_path() : absolute).string();
+    const std::string directory = (pathIsFile ? absolute.parent_path() : absolute).string();
     const std::string pathspec = pathIsFile ? absolute.filename().string() : ".";
     std::string output;
     int status = 0;

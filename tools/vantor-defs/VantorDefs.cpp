@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
     });
     app.footer(
         "Exit status: 0 done; 1 a file could not be read or written, was refused, or does not\n"
-        "parse (the reason on standard error); 2 usage error; 3 show: the file carries no\n"
-        "definition trailer; 4 which: the item names nothing on disk.\n"
+        "parse, or which found nothing of that name (the reason on standard error); 2 usage\n"
+        "error; 3 show: the file carries no definition trailer.\n"
         "diff: 0 nothing breaking, 1 breaking changes, 2 usage error, 3 a file that cannot be\n"
         "read or does not parse (FILE:LINE: on standard error).");
 

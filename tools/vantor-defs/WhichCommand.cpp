@@ -141,8 +141,8 @@ void ExplainCopy(const SearchSet& set, const SearchFile& host) {
         ReadFileDefinitionTrailer(target, hasTrailer, present, error);
         if (!hasTrailer || !GuidEquals(present, host.scanned->guid)) {
             std::cout << "  result: not copied: " << target
-                      << " is another group's file, which the module leaves alone; nothing is "
-                         "loaded\n";
+                      << " is another group's file, which the module leaves alone\n"
+                      << "  loads: nothing\n";
             return;
         }
     }
@@ -152,7 +152,8 @@ void ExplainCopy(const SearchSet& set, const SearchFile& host) {
                                fs::path(target).filename().string().c_str()) ||
         !ComposeSearchPattern(composed, folder.string().c_str())) {
         std::cout << "  result: the copy " << target
-                  << " lies out of the project scan's reach; nothing is loaded\n";
+                  << " would lie out of the project scan's reach\n"
+                  << "  loads: nothing\n";
         return;
     }
     const std::string companion = CompanionOf(host.scanned->path);
@@ -160,7 +161,8 @@ void ExplainCopy(const SearchSet& set, const SearchFile& host) {
     if (!companion.empty()) {
         std::cout << " (with " << fs::path(companion).filename().string() << ")";
     }
-    std::cout << ", the project tree scanned again, and loaded from there: " << target << "\n";
+    std::cout << ", and the project tree scanned again\n"
+              << "  loads: " << target << "\n";
 }
 
 void Explain(const SearchSet& set, const Asked& asked) {
@@ -181,11 +183,15 @@ void Explain(const SearchSet& set, const Asked& asked) {
               << (fromProject ? " (not searched)" : " (scanned once, at the first miss)") << "\n";
     ListCandidates(set, false, asked.groupGuid, taken);
     if (taken == nullptr) {
-        std::cout << "  result: no file carries this group; nothing is loaded\n";
+        std::cout << "  result: no file carries this group\n"
+                  << "  loads: nothing\n";
     } else if (fromProject) {
-        std::cout << "  result: loaded from " << taken->scanned->path << "\n";
+        std::cout << "  result: the project's file\n"
+                  << "  loads: " << taken->scanned->path << "\n";
     } else if (!set.trees.projectUsable) {
-        std::cout << "  result: loaded where it lies: " << taken->scanned->path << "\n";
+        std::cout
+            << "  result: the host's file, where it lies (no project directory to copy into)\n"
+            << "  loads: " << taken->scanned->path << "\n";
     } else {
         ExplainCopy(set, *taken);
     }
@@ -212,7 +218,7 @@ int RunWhich(const std::string& app, const std::string& projectFile, const std::
     if (asked.empty()) {
         std::cerr << "vantor-defs which: no interface or class is named " << item
                   << " in the project tree or the host tree\n";
-        return ok ? kWhichNotFound : kExitFailure;
+        return kExitFailure;
     }
     for (std::size_t i = 0; i < asked.size(); ++i) {
         if (i > 0) std::cout << "\n";

@@ -6,7 +6,5 @@
 
 // item: {group GUID}/{item GUID}, a GUID (a group's, else an item's), or an interface's or a
 // class's name (exactly, else without regard to case). Exit status: 0 explained, 1 a file could
-// not be read, 4 the item names nothing on disk.
+// not be read or the name names nothing on disk.
 int RunWhich(const std::string& app, const std::string& projectFile, const std::string& item);
-
-constexpr int kWhichNotFound = 4;
