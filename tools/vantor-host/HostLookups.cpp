@@ -176,6 +176,55 @@ bool HostCommands::FindInstance(const std::string& text, InstanceAt& found, std:
     return false;
 }
 
+bool HostCommands::FindChannel(const std::string& text, ChannelAt& found,
+                               std::string& error) const {
+    HostEngine& engine = session.Engine();
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        long group = -1;
+        long index = -1;
+        if (!ParseNumber(text.substr(0, colon), 0, INT32_MAX, "a group slot", group, error) ||
+            !ParseNumber(text.substr(colon + 1), 0, INT32_MAX, "a channel index", index, error)) {
+            return false;
+        }
+        Zem_ChannelGroup* in = engine.GetChannelGroup(static_cast<int>(group));
+        Zem_Channel* channel = in != nullptr ? in->GetChannel(static_cast<int>(index)) : nullptr;
+        if (channel == nullptr) {
+            error = "no channel is at " + text + " (channels GROUP lists them)";
+            return false;
+        }
+        found = {channel, static_cast<int>(group), static_cast<int>(index)};
+        return true;
+    }
+    NameMatches<ChannelAt> matches(text);
+    for (int g = 0; g < engine.GetChannelGroupCount(); ++g) {
+        Zem_ChannelGroup* group = engine.GetChannelGroup(g);
+        for (int c = 0; group != nullptr && c < group->GetChannelCount(); ++c) {
+            Zem_Channel* channel = group->GetChannel(c);
+            if (channel != nullptr && channel->GetChannelName() != nullptr) {
+                matches.Consider(channel->GetChannelName(), ChannelAt{channel, g, c});
+            }
+        }
+    }
+    const std::vector<ChannelAt>& candidates = matches.Found();
+    if (candidates.size() == 1) {
+        found = candidates.front();
+        return true;
+    }
+    if (candidates.empty()) {
+        error = "no channel of a loaded group is named " + Quoted(text) +
+                " (give its name or GROUP:INDEX; channels lists them)";
+        return false;
+    }
+    std::vector<std::string> labels;
+    for (const ChannelAt& candidate : candidates) {
+        labels.push_back(ChannelLabel(candidate.group, candidate.index));
+    }
+    error = Quoted(text) + " names " + Counted(static_cast<long>(candidates.size()), "channel") +
+            ": " + Join(labels, " and ") + "; give GROUP:INDEX";
+    return false;
+}
+
 bool HostCommands::LocateMember(ClassInstanceChannel* instance, const std::string& path,
                                 MemberAt& at, std::string& error) const {
     const size_t dot = path.find('.');
