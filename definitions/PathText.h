@@ -4,10 +4,9 @@
 // Every rule here uses the host's separator constant, never a separator literal.
 #pragma once
 
-#include <cstddef>
-#include <cstring>
-#include <initializer_list>
+#include <stddef.h>
 
+#include "module/Bytes.h"
 #include "vantor/Platform.h"
 
 inline constexpr int kPathTextSize = 260;       // buffer size, ending zero included
@@ -20,32 +19,23 @@ using PathText = char[kPathTextSize];
 // The search pattern a directory is listed with, after the directory and a separator.
 inline constexpr char kAllNamesPattern[] = "*.*";
 
-// What a scan of a directory tree reaches: a directory whose search pattern fits a composed path,
-// and in it a file whose whole path fits a path text. The rest is out of reach, with the whole
-// subtree of a directory out of reach: cut, its path would name another file or directory.
-inline bool ScanReachesDirectory(std::size_t directoryLength) {
-    return directoryLength + (sizeof kPathSeparatorText - 1) + (sizeof kAllNamesPattern - 1) <=
-           static_cast<std::size_t>(kComposedPathMaxLength);
-}
-inline bool ScanReachesFile(std::size_t pathLength) {
-    return pathLength <= static_cast<std::size_t>(kPathTextMaxLength);
-}
-
 // Bounded copy: a longer source keeps its first kPathTextMaxLength characters; null gives "".
 inline void CopyPathText(PathText& target, const char* source) {
-    std::size_t length = 0;
+    size_t length = 0;
     if (source != nullptr) {
-        while (length < static_cast<std::size_t>(kPathTextMaxLength) && source[length] != '\0') {
+        while (length < static_cast<size_t>(kPathTextMaxLength) && source[length] != '\0') {
             ++length;
         }
-        std::memmove(target, source, length);
+        MoveBytes(target, source, length);
     }
     target[length] = '\0';
 }
 
 // True when the whole of text fits a path text. A path that does not fit is never cut for use:
 // cut inside a folder name, it names that folder's parent.
-inline bool FitsPathText(const char* text) { return ScanReachesFile(std::strlen(text)); }
+inline bool FitsPathText(const char* text) {
+    return TextLength(text) <= static_cast<size_t>(kPathTextMaxLength);
+}
 
 // Copies source whole, or "" when it does not fit: a path is never kept cut.
 inline void CopyWholePathText(PathText& target, const char* source) {
@@ -55,21 +45,38 @@ inline void CopyWholePathText(PathText& target, const char* source) {
 // Joins the parts into target when the whole fits in maxLength characters; otherwise target is
 // "" and the result is false. Composed paths are never cut: a cut path names another file or
 // directory (even an ancestor of the one meant).
-inline bool ComposePath(PathText& target, std::initializer_list<const char*> parts,
-                        int maxLength = kPathTextMaxLength) {
-    std::size_t length = 0;
+template <size_t PartCount>
+bool ComposePath(PathText& target, const char* const (&parts)[PartCount],
+                 int maxLength = kPathTextMaxLength) {
+    size_t length = 0;
     for (const char* part : parts) {
         if (part == nullptr) continue;
-        const std::size_t partLength = std::strlen(part);
-        if (partLength > static_cast<std::size_t>(maxLength) - length) {
+        const size_t partLength = TextLength(part);
+        if (partLength > static_cast<size_t>(maxLength) - length) {
             target[0] = '\0';
             return false;
         }
-        std::memcpy(target + length, part, partLength);
+        CopyBytes(target + length, part, partLength);
         length += partLength;
     }
     target[length] = '\0';
     return true;
+}
+
+// What a scan of a directory tree reaches, one rule for the module's scan and vantor-defs: a
+// directory whose search pattern fits a composed path, in it a subdirectory whose path fits a
+// composed path and a file whose whole path fits a path text. Each composes that path and is false
+// (target "") for what lies out of reach, a directory with its whole subtree: cut, its path would
+// name another file or directory.
+inline bool ComposeSearchPattern(PathText& pattern, const char* directory) {
+    return ComposePath(pattern, {directory, kPathSeparatorText, kAllNamesPattern},
+                       kComposedPathMaxLength);
+}
+inline bool ComposeListedFilePath(PathText& path, const char* directory, const char* name) {
+    return ComposePath(path, {directory, kPathSeparatorText, name});
+}
+inline bool ComposeListedDirectoryPath(PathText& path, const char* directory, const char* name) {
+    return ComposePath(path, {directory, kPathSeparatorText, name}, kComposedPathMaxLength);
 }
 
 // Cuts a path back to its directory: from the last character back to the second, the first
@@ -77,7 +84,7 @@ inline bool ComposePath(PathText& target, std::initializer_list<const char*> par
 // never examined, so a text without a separator after it keeps only that character; a path that
 // ends in a separator loses just that separator.
 inline void CutBackToDirectory(char* text) {
-    for (std::size_t i = std::strlen(text); i > 1; --i) {
+    for (size_t i = TextLength(text); i > 1; --i) {
         const bool separator = text[i - 1] == kPathSeparator;
         text[i - 1] = '\0';
         if (separator) return;
