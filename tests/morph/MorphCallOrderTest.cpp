@@ -2,6 +2,8 @@
 // that each load reads back exactly the bytes its save wrote.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "EngineFixture.h"
 #include "MockObjectModel.h"
 #include "StandInEngine.h"
@@ -136,6 +138,32 @@ TEST_F(MorphCalls, PositionsHoldingOneInterfacePairInOrderAndOneWithoutPartnerIs
         EXPECT_CALL(newClass, GetInstanceStorageIndex(7, 1)).WillOnce(Return(71));
         ExpectLoad(a, 71, 3000, second);
     }
+    registry->MorphClassInstance(id, newClass.GetDef());
+}
+
+TEST_F(MorphCalls, FreePositionsInBothClassesAreNeverPaired) {
+    // New positions [b, null, a]: the old class's free position 1 meets a free one.
+    ON_CALL(newClass, GetClassInterfaceCount()).WillByDefault(Return(3));
+    ON_CALL(newClass, GetClassInterface(1)).WillByDefault(Return(nullptr));
+    ON_CALL(newClass, GetClassInterface(2)).WillByDefault(Return(&a));
+    EXPECT_CALL(oldClass, GetInstanceStorageIndex(_, _)).Times(::testing::AnyNumber());
+    EXPECT_CALL(oldClass, GetInstanceStorageIndex(4, 1)).Times(0);
+    AdoptProperly();
+    registry->MorphClassInstance(id, newClass.GetDef());
+    EXPECT_EQ(registry->GetUniqueCombinationInstanceInfo(id)->classIndex, newSlot);
+}
+
+TEST_F(MorphCalls, AnInterfaceWhoseDescriptionCannotBeLoadedGetsNoValuesOrExtras) {
+    ON_CALL(oldClass, GetInstanceStorageIndex(4, _)).WillByDefault(Return(40));
+    ON_CALL(newClass, GetInstanceStorageIndex(7, _)).WillByDefault(Return(70));
+    AdoptProperly();
+    EXPECT_CALL(a, LoadDescription(_, _))
+        .WillOnce(Invoke([](ZemFileLoader&, Zem_ChannelGroup*) -> InterfaceDescription* {
+            throw std::runtime_error("the description cannot be loaded");
+        }));
+    EXPECT_CALL(a, LoadInstanceValues(_, _, _, _)).Times(0);
+    EXPECT_CALL(a, LoadInstanceExtras(_, _, _, _)).Times(0);
+    EXPECT_CALL(b, LoadInstanceValues(_, 70, &group, _));  // the next interface is loaded
     registry->MorphClassInstance(id, newClass.GetDef());
 }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace hostfs {
 
@@ -177,7 +178,9 @@ bool RemoveUnheld(const std::string& path) {
 
 bool ReadDirectory(const std::string& directory, std::vector<std::string>& files,
                    std::vector<std::string>& directories, std::string& error) {
-    DIR* dir = opendir(directory.c_str());
+    // Closed however the listing ends, also when a name cannot be kept for lack of memory.
+    const std::unique_ptr<DIR, int (*)(DIR*)> open(opendir(directory.c_str()), closedir);
+    DIR* dir = open.get();
     if (dir == nullptr) {
         error = LastErrorText();
         return false;
@@ -217,7 +220,6 @@ bool ReadDirectory(const std::string& directory, std::vector<std::string>& files
         }
         if (isRegular) files.push_back(name);
     }
-    closedir(dir);
     if (readError != 0) {
         error = std::strerror(readError);
         return false;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace hostfs {
 
 namespace {
@@ -167,6 +169,8 @@ bool ReadDirectory(const std::string& directory, std::vector<std::string>& files
         error = LastErrorText();
         return false;
     }
+    // Closed however the listing ends, also when a name cannot be kept for lack of memory.
+    const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> open(search, FindClose);
     do {
         const std::string name = found.cFileName;
         if (name == "." || name == "..") continue;
@@ -178,7 +182,6 @@ bool ReadDirectory(const std::string& directory, std::vector<std::string>& files
         if (!isDirectory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0) files.push_back(name);
     } while (FindNextFileA(search, &found));
     const DWORD ended = GetLastError();
-    FindClose(search);
     if (ended != ERROR_NO_MORE_FILES) {
         files.clear();
         directories.clear();
