@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include <cstdio>
+
 namespace hosttestplatform {
 
 const char kTemporaryDirectoryVariable[] = "TMP";
@@ -56,5 +58,90 @@ void TerminalProgram::Signal(int) {}
 int TerminalProgram::WaitForExit(int) { return -1; }
 
 bool TerminalProgram::ReadSome(int) { return false; }
+
+namespace {
+
+// This process lets the break event pass: it is raised for the started program's group alone.
+BOOL WINAPI IgnoreBreak(DWORD) { return TRUE; }
+
+std::string FileText(const std::string& path) {
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            text.append(buffer, got);
+        }
+        std::fclose(file);
+    }
+    return text;
+}
+
+}  // namespace
+
+int RunAndRaiseConsoleBreak(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& outPath, const std::string& text, int milliseconds,
+                            std::string& error) {
+    // Without a console of its own the program gets a new one, which this process then joins
+    // to raise the event on it.
+    const bool ownConsole = GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS);
+    SetConsoleCtrlHandler(IgnoreBreak, TRUE);
+    // The tests' paths hold no quotes: each argument quoted whole is taken back as it is.
+    std::string line = "\"" + program + "\"";
+    for (const std::string& argument : arguments) line += " \"" + argument + "\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE out =
+        CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                  OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION process{};
+    const DWORD flags = CREATE_NEW_PROCESS_GROUP | (ownConsole ? 0 : CREATE_NEW_CONSOLE);
+    const BOOL started = CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, flags,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(out);
+    CloseHandle(in);
+    if (!started) {
+        error = "cannot start " + program;
+        return -1;
+    }
+    // The new console is there once the program runs: joined as soon as it can be.
+    bool joined = ownConsole;
+    for (int tries = 0; !joined && tries < 20; ++tries) {
+        joined = AttachConsole(process.dwProcessId) != FALSE;
+        if (!joined) Sleep(50);
+    }
+    if (joined) {
+        int waited = 0;
+        while (FileText(outPath).find(text) == std::string::npos && waited < milliseconds &&
+               WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+            waited += 50;
+        }
+    }
+    int status = -1;
+    if (!joined) {
+        error = "the program's console cannot be joined here";
+        TerminateProcess(process.hProcess, 1);
+    } else if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId)) {
+        error = "the break event cannot be raised here";
+        TerminateProcess(process.hProcess, 1);
+    } else if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(milliseconds)) ==
+               WAIT_OBJECT_0) {
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+    } else {
+        TerminateProcess(process.hProcess, 1);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    if (joined && !ownConsole) FreeConsole();
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return status;
+}
 
 }  // namespace hosttestplatform
