@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
+#include "TrailerFiles.h"
 #include "vantor/Channel.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "DefinitionTrailer.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
+#include "TrailerFiles.h"
 #include "vantor/Channel.h"
 
 namespace {

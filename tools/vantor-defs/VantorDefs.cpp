@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "DefsFileCommands.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "TrailerFiles.h"
 #include "Win32FileApi.h"
 #include "definitions/PathText.h"
 
