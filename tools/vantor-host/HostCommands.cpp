@@ -62,9 +62,6 @@ bool HostCommands::Run(const std::string& line, std::string& error) {
         return false;
     }
     const Words args(words.begin() + 1, words.end());
-    if (args.size() < command->minimumArguments || args.size() > command->maximumArguments) {
-        error = "usage: " + UsageOf(*command) + " (help " + command->name + " says more)";
-        return false;
-    }
+    if (MatchForm(*command, args, error) == nullptr) return false;
     return command->run(*this, args, error);
 }

@@ -42,80 +42,112 @@ std::vector<std::string> HostCommands::Complete(const std::string& line) {
     }
     const CommandSpec* command = FindCommand(before[0]);
     if (command == nullptr) return {};
-    Words kinds;
-    SplitWords(command->completes, kinds, ignored);
-    const size_t argument = before.size() - 1;
-    if (argument >= kinds.size()) return {};
-    return NamesOf(kinds[argument], before, prefix);
-}
-
-std::vector<std::string> HostCommands::NamesOf(const std::string& kinds, const Words& before,
-                                               const std::string& prefix) {
-    std::set<std::string> names;
-    for (size_t from = 0; from <= kinds.size();) {
-        size_t bar = kinds.find('|', from);
-        if (bar == std::string::npos) bar = kinds.size();
-        AddNamesOf(kinds.substr(from, bar - from), before, prefix, names);
-        from = bar + 1;
+    const Words args(before.begin() + 1, before.end());
+    for (const CommandPattern::Word* word : WordsAt(*command, args)) {
+        AddNamesOf(*word, before, prefix, names);
     }
     return std::vector<std::string>(names.begin(), names.end());
 }
 
-void HostCommands::AddNamesOf(const std::string& kind, const Words& before,
+void HostCommands::AddNamesOf(const CommandPattern::Word& word, const Words& before,
                               const std::string& prefix, std::set<std::string>& names) {
-    if (kind.empty() || kind == "-") return;
-    if (std::islower(static_cast<unsigned char>(kind[0]))) {
-        AddStartingWith(prefix, kind, names);
-    } else if (kind == "COMMAND") {
-        for (const CommandSpec& command : CommandTable())
-            AddStartingWith(prefix, command.name, names);
-    } else if (kind == "INSTANCE") {
-        instances.CatchUp(session.Engine());
-        for (const std::string& name : instances.NamesStartingWith(prefix)) names.insert(name);
-    } else if (kind == "CLASS" || kind == "INTERFACE" || kind == "ITEM" || kind == "DEFINITION") {
-        const std::string previous = before.back();
-        const bool classes =
-            kind == "CLASS" || (kind == "ITEM" && previous != "interface") || kind == "DEFINITION";
-        const bool interfaces =
-            kind == "INTERFACE" || (kind == "ITEM" && previous != "class") || kind == "DEFINITION";
+    const auto addDefinitions = [&](bool classes, bool interfaces) {
         const auto add = [&](const std::string& name, const InterfaceDef&) {
             AddStartingWith(prefix, name, names);
         };
         if (classes) ForEachRegistered(session.Registry(), DefinitionKind::Class, add);
         if (interfaces) ForEachRegistered(session.Registry(), DefinitionKind::Interface, add);
-    } else if (kind == "GROUP") {
-        HostEngine& engine = session.Engine();
-        for (int g = 0; g < engine.GetChannelGroupCount(); ++g) {
-            if (Zem_ChannelGroup* group = engine.GetChannelGroup(g)) {
-                AddStartingWith(prefix, FileStem(group->GetFileName()), names);
+    };
+    HostEngine& engine = session.Engine();
+    switch (word.kind) {
+        case ArgumentKind::Value:
+            break;
+        case ArgumentKind::Literal: {
+            const std::string words(word.text, word.length);
+            for (size_t from = 0; from <= words.size();) {
+                size_t bar = words.find('|', from);
+                if (bar == std::string::npos) bar = words.size();
+                AddStartingWith(prefix, words.substr(from, bar - from), names);
+                from = bar + 1;
             }
+            break;
         }
-    } else if (kind == "FILE") {
-        const fs::path typed(prefix);
-        const fs::path folder = typed.has_parent_path() ? typed.parent_path() : fs::path(".");
-        const std::string stem = typed.has_parent_path() ? typed.filename().string() : prefix;
-        std::error_code failure;
-        for (fs::directory_iterator it(folder, failure), end; !failure && it != end;
-             it.increment(failure)) {
-            const std::string name = it->path().filename().string();
-            if (name.compare(0, stem.size(), stem) != 0) continue;
-            std::error_code ignored;
-            const std::string shown =
-                typed.has_parent_path() ? (typed.parent_path() / name).string() : name;
-            names.insert(it->is_directory(ignored) ? shown + kPathSeparatorText : shown);
+        case ArgumentKind::Command:
+            for (const CommandSpec& command : CommandTable())
+                AddStartingWith(prefix, command.name, names);
+            break;
+        case ArgumentKind::Instance:
+            instances.CatchUp(engine);
+            for (const std::string& name : instances.NamesStartingWith(prefix)) names.insert(name);
+            break;
+        case ArgumentKind::Class:
+            addDefinitions(true, false);
+            break;
+        case ArgumentKind::Interface:
+            addDefinitions(false, true);
+            break;
+        case ArgumentKind::Item:
+            // By the word before: class or interface, or either after any other word.
+            addDefinitions(before.back() != "interface", before.back() != "class");
+            break;
+        case ArgumentKind::Group:
+            for (int g = 0; g < engine.GetChannelGroupCount(); ++g) {
+                if (Zem_ChannelGroup* group = engine.GetChannelGroup(g)) {
+                    AddStartingWith(prefix, FileStem(group->GetFileName()), names);
+                }
+            }
+            break;
+        case ArgumentKind::Channel:
+            for (int g = 0; g < engine.GetChannelGroupCount(); ++g) {
+                Zem_ChannelGroup* group = engine.GetChannelGroup(g);
+                for (int c = 0; group != nullptr && c < group->GetChannelCount(); ++c) {
+                    const char* name = group->GetChannel(c)->GetChannelName();
+                    if (name != nullptr) AddStartingWith(prefix, name, names);
+                }
+            }
+            break;
+        case ArgumentKind::File: {
+            const fs::path typed(prefix);
+            const fs::path folder = typed.has_parent_path() ? typed.parent_path() : fs::path(".");
+            const std::string stem = typed.has_parent_path() ? typed.filename().string() : prefix;
+            std::error_code failure;
+            for (fs::directory_iterator it(folder, failure), end; !failure && it != end;
+                 it.increment(failure)) {
+                const std::string name = it->path().filename().string();
+                if (name.compare(0, stem.size(), stem) != 0) continue;
+                std::error_code ignored;
+                const std::string shown =
+                    typed.has_parent_path() ? (typed.parent_path() / name).string() : name;
+                names.insert(it->is_directory(ignored) ? shown + kPathSeparatorText : shown);
+            }
+            break;
         }
-    } else if (kind == "MEMBER") {
-        InstanceAt at;
-        std::string ignored;
-        ClassChannel* owner =
-            FindInstance(before.back(), at, ignored) ? at.instance->GetClass() : nullptr;
-        for (int p = 0; owner != nullptr && p < owner->GetClassInterfaceCount(); ++p) {
-            InterfaceChannel* item = owner->GetPositionInterface(p);
+        case ArgumentKind::InstanceMember: {
+            InstanceAt at;
+            std::string ignored;
+            ClassChannel* owner =
+                FindInstance(before.back(), at, ignored) ? at.instance->GetClass() : nullptr;
+            for (int p = 0; owner != nullptr && p < owner->GetClassInterfaceCount(); ++p) {
+                InterfaceChannel* item = owner->GetPositionInterface(p);
+                for (int m = 0; item != nullptr && m < item->GetMemberCount(); ++m) {
+                    AddStartingWith(
+                        prefix, owner->GetPositionLabel(p) + "." + item->GetDeclaration(m)->name,
+                        names);
+                }
+            }
+            break;
+        }
+        case ArgumentKind::InterfaceMember: {
+            InterfaceDef def{};
+            std::string ignored;
+            auto* item =
+                ResolveItem(DefinitionKind::Interface, before.back(), def, ignored)
+                    ? dynamic_cast<InterfaceChannel*>(session.Registry()->GetInterface(def))
+                    : nullptr;
             for (int m = 0; item != nullptr && m < item->GetMemberCount(); ++m) {
-                AddStartingWith(prefix,
-                                owner->GetPositionLabel(p) + "." + item->GetDeclaration(m)->name,
-                                names);
+                AddStartingWith(prefix, item->GetDeclaration(m)->name, names);
             }
+            break;
         }
     }
 }

@@ -95,10 +95,20 @@ bool HostCommands::ResolveItem(DefinitionKind kind, const std::string& text, Int
     ForEachRegistered(registry, kind, [&](const std::string& name, const InterfaceDef& candidate) {
         consider(matches, name, candidate);
     });
+    // Declarations in files the module cannot find or load: named when nothing else matches.
+    NameMatches<size_t> unusable(text);
+    std::vector<CatalogueEntry> catalogue;
     if (matches.Found().empty()) {
-        for (const CatalogueEntry& entry :
-             ReadCatalogue({session.ProjectDirectory(), session.HostIncludeDirectory()})) {
-            consider(entry.kind == kind ? matches : ofOtherKind, entry.name, entry.def);
+        catalogue =
+            ReadCatalogue({session.ProjectDirectory(), session.HostIncludeDirectory()}, true);
+        for (size_t i = 0; i < catalogue.size(); ++i) {
+            const CatalogueEntry& entry = catalogue[i];
+            if (entry.problem.empty()) {
+                consider(entry.kind == kind ? matches : ofOtherKind, entry.name, entry.def);
+            } else if (entry.kind == kind &&
+                       (byGuid ? GuidEquals(entry.def.itemGuid, item) : true)) {
+                unusable.Consider(byGuid ? text : entry.name, i);
+            }
         }
         ForEachRegistered(registry, other,
                           [&](const std::string& name, const InterfaceDef& candidate) {
@@ -112,6 +122,10 @@ bool HostCommands::ResolveItem(DefinitionKind kind, const std::string& text, Int
                     (other == DefinitionKind::Class ? "a class" : "an interface") + ", not " +
                     (kind == DefinitionKind::Class ? "a class" : "an interface") + " (describe " +
                     text + " shows it)";
+            return false;
+        }
+        if (!unusable.Found().empty()) {
+            error = DescribeUnusable(catalogue[unusable.Found().front()]);
             return false;
         }
         error = std::string("no ") + what + (byGuid ? " with the item GUID " : " named ") + text +
@@ -159,6 +173,55 @@ bool HostCommands::FindInstance(const std::string& text, InstanceAt& found, std:
         return true;
     }
     error = "no class instance has the ID " + std::to_string(id);
+    return false;
+}
+
+bool HostCommands::FindChannel(const std::string& text, ChannelAt& found,
+                               std::string& error) const {
+    HostEngine& engine = session.Engine();
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        long group = -1;
+        long index = -1;
+        if (!ParseNumber(text.substr(0, colon), 0, INT32_MAX, "a group slot", group, error) ||
+            !ParseNumber(text.substr(colon + 1), 0, INT32_MAX, "a channel index", index, error)) {
+            return false;
+        }
+        Zem_ChannelGroup* in = engine.GetChannelGroup(static_cast<int>(group));
+        Zem_Channel* channel = in != nullptr ? in->GetChannel(static_cast<int>(index)) : nullptr;
+        if (channel == nullptr) {
+            error = "no channel is at " + text + " (channels GROUP lists them)";
+            return false;
+        }
+        found = {channel, static_cast<int>(group), static_cast<int>(index)};
+        return true;
+    }
+    NameMatches<ChannelAt> matches(text);
+    for (int g = 0; g < engine.GetChannelGroupCount(); ++g) {
+        Zem_ChannelGroup* group = engine.GetChannelGroup(g);
+        for (int c = 0; group != nullptr && c < group->GetChannelCount(); ++c) {
+            Zem_Channel* channel = group->GetChannel(c);
+            if (channel != nullptr && channel->GetChannelName() != nullptr) {
+                matches.Consider(channel->GetChannelName(), ChannelAt{channel, g, c});
+            }
+        }
+    }
+    const std::vector<ChannelAt>& candidates = matches.Found();
+    if (candidates.size() == 1) {
+        found = candidates.front();
+        return true;
+    }
+    if (candidates.empty()) {
+        error = "no channel of a loaded group is named " + Quoted(text) +
+                " (give its name or GROUP:INDEX; channels lists them)";
+        return false;
+    }
+    std::vector<std::string> labels;
+    for (const ChannelAt& candidate : candidates) {
+        labels.push_back(ChannelLabel(candidate.group, candidate.index));
+    }
+    error = Quoted(text) + " names " + Counted(static_cast<long>(candidates.size()), "channel") +
+            ": " + Join(labels, " and ") + "; give GROUP:INDEX";
     return false;
 }
 

@@ -7,11 +7,11 @@
 
 #include "CommandHandlers.h"
 #include "CommandText.h"
+#include "DefinitionFileNotes.h"
 #include "GuidText.h"
 #include "HostCommands.h"
 #include "HostSession.h"
 #include "SampleObjectModel.h"
-#include "StandInFeedback.h"
 #include "profiler/ProfileOO.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -56,7 +56,10 @@ bool Load(HostCommands& host, const Words& args, std::string& error) {
     std::ostream& out = host.Out();
     out << args[0] << " ";
     if (name.empty()) {  // found items always have one
-        out << FormatDefText(def) << ": not found\n";
+        out << FormatDefText(def) << ": not found";
+        // The module passes over a file it cannot use without a word; the host names it.
+        const std::string unusable = UnusableFileDeclaring(session, def);
+        out << (unusable.empty() ? std::string() : "; " + unusable) << "\n";
         return true;
     }
     out << name << ": slot " << slot << ", " << FormatDefText(found)
@@ -141,14 +144,12 @@ bool Channels(HostCommands& host, const Words& args, std::string& error) {
         const ChannelType type = channel->GetChannelType();
         const std::string typeName(type.channelName,
                                    strnlen(type.channelName, sizeof type.channelName));
-        auto* feedback = dynamic_cast<StandInFeedback*>(channel->GetFeedbackClass());
+        std::string feedback;
         rows.push_back({host.ChannelLabel(slot, c),
                         !typeName.empty()                  ? typeName
                         : GuidIsZero(type.channelTypeGuid) ? std::string("-")
                                                            : FormatGuidText(type.channelTypeGuid),
-                        feedback != nullptr && feedback->GetUpdateCount() > 0
-                            ? TypedText(feedback->GetFeedbackText())
-                            : "-"});
+                        WrittenFeedback(channel, feedback) ? TypedText(feedback) : "-"});
     }
     std::ostream& out = host.Out();
     out << host.GroupLabel(slot) << ":\n";
