@@ -67,6 +67,15 @@ constexpr CommandSpec kCommands[] = {
      "Columns: `channel` (its name and group:channel), `type`, `feedback text` (`-` when none was "
      "written).",
      "channels Geometry", &commands::Channels},
+    {"types", "", "the channel types: name, GUID and the module that registered each",
+     "One row per channel type the engine knows: the name Channel lines give, its GUID, and the "
+     "channel module it came from ((built in) for the host's own). Two types of one name are "
+     "named in a warning after the table: a Channel line naming it gets the first.",
+     "Columns: `type` (the name its descriptor gives; `-` for none), `GUID`, `module` (the module "
+     "file, or `(built in)`). Then `warning: 2 types are named 'Lamp': {GUID} from "
+     "<app>/channels/A.so and {GUID} from <app>/channels/B.so; a Channel line naming it gets the "
+     "first` for each name two types share.",
+     "types", &commands::Types},
     {"include", "", "the files in the project's Include directory",
      "The files the module copied into <project>/Include, with their sizes.",
      "Columns: `file`, `bytes` (`-` for what is not a regular file).", "include",
@@ -93,7 +102,9 @@ constexpr CommandSpec kCommands[] = {
     {"reset", "INSTANCE LABEL.MEMBER", "set a value back to its default",
      "Resets the member through the registry (ResetMemerInstance) and shows the value after.", "",
      "reset crate-9 Label.Tag", &commands::Reset},
-    {"ref", "take|test|release INSTANCE [REF]", "take, test or give back a reference",
+    {"ref",
+     {"take INSTANCE", "test INSTANCE REF", "release INSTANCE REF"},
+     "take, test or give back a reference",
      "take: a new reference ID for the instance (GetClassInstanceIDRef). test: whether reference "
      "REF is valid. release: gives REF back, and says whether it was released now, had been "
      "released already, or was never taken. test and release also take #ID for an ID that no "
@@ -101,7 +112,8 @@ constexpr CommandSpec kCommands[] = {
      "`reference 0 to crate-1 (ID 0)`; test adds `: valid` or `: not valid`; release adds "
      "`released`, `released (it was no longer valid)`, `was released already; nothing changed` or "
      "`was never taken; nothing released`.",
-     "ref take crate-9", &commands::Ref},
+     "ref take crate-9",
+     &commands::Ref},
     {"instances", "", "the class instances with their IDs and valid references",
      "One row per class instance: name, where it is (group:channel), class, class-instance ID, "
      "and the reference IDs that are valid.",
@@ -109,6 +121,13 @@ constexpr CommandSpec kCommands[] = {
      "class-instance ID, which `#ID` names), `valid references` (the reference IDs that test "
      "valid, or `-`).",
      "instances", &commands::Instances},
+    {"delete", "INSTANCE", "delete a class instance from its group",
+     "Deletes the instance's channel: its class-instance ID and every reference to it become "
+     "invalid, and the script functions of the instance are dropped. Its place in the group stays "
+     "empty, so that the other channels keep their group:channel.",
+     "`table-1: deleted from 0:1; the ID 1 and its references are no longer valid`, and how many "
+     "script functions were dropped with it.",
+     "delete table-1", &commands::Delete},
     {"morph", "INSTANCE CLASS", "make the instance an instance of another loaded class",
      "Morphs the instance through the registry (MorphClassInstance); the class must be loaded. "
      "Answers whether it kept its ID and its references, then one row per position of the old "

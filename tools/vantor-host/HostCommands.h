@@ -77,6 +77,11 @@ public:
     // By name (the rule of Names.h) or #ID.
     bool FindInstance(const std::string& text, InstanceAt& found, std::string& error);
     InstanceIndex& Instances() { return instances; }
+    // The class-instance ID of an instance (by name or #ID) and its name. With gone, #ID is taken
+    // as given, also when no instance has it any more (as references are tested and released),
+    // and name is then empty.
+    bool FindInstanceID(const std::string& text, bool gone, int& id, std::string& name,
+                        std::string& error);
     // By name (the rule of Names.h, over every loaded group) or GROUP:INDEX.
     bool FindChannel(const std::string& text, ChannelAt& found, std::string& error) const;
     bool LocateMember(ClassInstanceChannel* instance, const std::string& path, MemberAt& at,

@@ -329,6 +329,23 @@ void HostSession::SetFunction(const ScriptFunction& function) {
     functions.push_back(function);
 }
 
+int HostSession::RemoveFunctionsAt(int group, int channel) {
+    const size_t before = functions.size();
+    functions.erase(std::remove_if(functions.begin(), functions.end(),
+                                   [&](const ScriptFunction& function) {
+                                       return function.groupIndex == group &&
+                                              function.channelIndex == channel;
+                                   }),
+                    functions.end());
+    functionIndex.clear();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const ScriptFunction& function = functions[i];
+        functionIndex.emplace(
+            std::make_tuple(function.groupIndex, function.channelIndex, function.path), i);
+    }
+    return static_cast<int>(before - functions.size());
+}
+
 std::vector<std::string> HostSession::FunctionPathsAt(int group, int channel) const {
     std::vector<std::string> paths;
     for (auto it = functionIndex.lower_bound(std::make_tuple(group, channel, std::string()));

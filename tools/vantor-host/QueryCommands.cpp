@@ -105,9 +105,10 @@ bool ExpectClass(HostCommands& host, const Words& args, std::string& error) {
 }
 
 bool ExpectReference(HostCommands& host, const Words& args, std::string& error) {
-    InstanceAt at;
+    int id = -1;
+    std::string name;
     long reference = -1;
-    if (!host.FindInstance(args[1], at, error) ||
+    if (!host.FindInstanceID(args[1], true, id, name, error) ||
         !ParseNumber(args[2], 0, INT32_MAX, "a reference", reference, error)) {
         return false;
     }
@@ -115,10 +116,11 @@ bool ExpectReference(HostCommands& host, const Words& args, std::string& error) 
         error = "expect ref takes valid or invalid, not " + Quoted(args[3]);
         return false;
     }
-    const bool valid = host.Session().Registry()->GetIfReferenceIsValid(
-        at.instance->GetUniqueID(0), static_cast<int>(reference));
+    const bool valid =
+        host.Session().Registry()->GetIfReferenceIsValid(id, static_cast<int>(reference));
     const std::string got = valid ? "valid" : "invalid";
-    const std::string what = "reference " + args[2] + " to " + at.name;
+    const std::string what =
+        "reference " + args[2] + " to " + (name.empty() ? "ID " + std::to_string(id) : name);
     if (got == args[3]) {
         host.Out() << "as expected: " << what << " " << got << "\n";
         return true;

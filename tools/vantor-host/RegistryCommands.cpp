@@ -1,8 +1,9 @@
 // RegistryCommands.cpp - The registry family of commands: load, load-all, registries, groups,
-// channels, include and event4.
+// channels, types, include and event4.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "CommandHandlers.h"
@@ -150,6 +151,34 @@ bool Channels(HostCommands& host, const Words& args, std::string& error) {
     std::ostream& out = host.Out();
     out << host.GroupLabel(slot) << ":\n";
     PrintTableOr(out, rows, host.GroupLabel(slot) + " has no channels");
+    return true;
+}
+
+bool Types(HostCommands& host, const Words&, std::string&) {
+    HostSession& session = host.Session();
+    const std::vector<StandInEngine::ChannelTypeListing> types =
+        session.Engine().ListChannelTypes();
+    Rows rows{{"type", "GUID", "module"}};
+    std::map<std::string, std::vector<const StandInEngine::ChannelTypeListing*>> byName;
+    for (const StandInEngine::ChannelTypeListing& type : types) {
+        rows.push_back({type.name.empty() ? "-" : type.name, FormatGuidText(type.guid),
+                        type.moduleFile.empty() ? "(built in)" : session.Shorten(type.moduleFile)});
+        if (!type.name.empty()) byName[type.name].push_back(&type);
+    }
+    PrintTable(host.Out(), rows);
+    // Channel lines name a type; of two of one name, the first registered is the one they get.
+    for (const auto& entry : byName) {
+        if (entry.second.size() < 2) continue;
+        std::vector<std::string> which;
+        for (const StandInEngine::ChannelTypeListing* type : entry.second) {
+            which.push_back(FormatGuidText(type->guid) + " from " +
+                            (type->moduleFile.empty() ? std::string("the host")
+                                                      : session.Shorten(type->moduleFile)));
+        }
+        host.Out() << "warning: " << Counted(static_cast<long>(entry.second.size()), "type")
+                   << " are named " << Quoted(entry.first) << ": " << Join(which, " and ")
+                   << "; a Channel line naming it gets the first\n";
+    }
     return true;
 }
 
