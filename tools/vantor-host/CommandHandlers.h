@@ -44,6 +44,7 @@ bool Expect(HostCommands& host, const Words& args, std::string& error);
 // The session.
 bool Help(HostCommands& host, const Words& args, std::string& error);
 bool Source(HostCommands& host, const Words& args, std::string& error);
+bool Format(HostCommands& host, const Words& args, std::string& error);
 bool Quit(HostCommands& host, const Words& args, std::string& error);
 
 }  // namespace commands

@@ -197,6 +197,13 @@ constexpr CommandSpec kCommands[] = {
      "expected ...` at the prompt.",
      "expect class crate-9 Table",
      &commands::Expect},
+    {"format", "[text|tsv|json]", "how tables are written: aligned text, TSV or JSON Lines",
+     "text: aligned columns (the default). tsv: a header line, then one line per row, cells "
+     "separated by tabs (a tab, line feed or backslash in a cell written \\t, \\n, \\\\). json: "
+     "JSON Lines, one object per row keyed by the column names, every value a string. Other lines "
+     "of an answer stay as they are. Without a word: the format now. --format sets it at the "
+     "start.",
+     "`tables as json`.", "format text", &commands::Format},
     {"quit", "", "end the session", "Ends the run; the host then ends in order.", "", "quit",
      &commands::Quit},
     {"exit", "", "end the session (as quit)", "Ends the run; the host then ends in order.", "",
@@ -206,6 +213,39 @@ constexpr CommandSpec kCommands[] = {
 const std::vector<CommandSpec> kTable(std::begin(kCommands), std::end(kCommands));
 
 std::string WordText(const CommandPattern::Word& word) { return {word.text, word.length}; }
+
+}  // namespace
+
+std::vector<std::string> AlternativesOf(const CommandPattern::Word& word) {
+    std::vector<std::string> alternatives;
+    const std::string text = WordText(word);
+    for (size_t from = 0; from <= text.size();) {
+        size_t bar = text.find('|', from);
+        if (bar == std::string::npos) bar = text.size();
+        alternatives.push_back(text.substr(from, bar - from));
+        from = bar + 1;
+    }
+    return alternatives;
+}
+
+namespace {
+
+bool IsOneOf(const std::string& arg, const CommandPattern::Word& word) {
+    for (const std::string& alternative : AlternativesOf(word)) {
+        if (arg == alternative) return true;
+    }
+    return false;
+}
+
+// "on or off", "take, test or release".
+std::string Alternatives(const CommandPattern::Word& word) {
+    const std::vector<std::string> alternatives = AlternativesOf(word);
+    std::string sentence;
+    for (size_t i = 0; i < alternatives.size(); ++i) {
+        sentence += (i == 0 ? "" : i + 1 < alternatives.size() ? ", " : " or ") + alternatives[i];
+    }
+    return sentence;
+}
 
 // The words that choose the forms of a command of several: "value|class|ref", or in a
 // sentence "value, class or ref".
@@ -267,6 +307,18 @@ const CommandPattern::Form* MatchForm(const CommandSpec& command, const Words& a
     }
     if (args.size() < form->required || args.size() > form->count) {
         error = "usage: " + usage + " (help " + command.name + " says more)";
+        return nullptr;
+    }
+    // The pattern's own words where they stand: every word when none is left out, else those
+    // before the first that may be.
+    const std::string who = pattern.HasForms()
+                                ? usage.substr(0, usage.find(' ', usage.find(' ') + 1))
+                                : std::string(command.name);
+    for (size_t w = 0; w < args.size(); ++w) {
+        const CommandPattern::Word& word = form->words[w];
+        if (args.size() < form->count && word.optional) break;
+        if (word.kind != ArgumentKind::Literal || IsOneOf(args[w], word)) continue;
+        error = who + " takes " + Alternatives(word) + ", not " + Quoted(args[w]);
         return nullptr;
     }
     return form;

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "CommandTable.h"
+#include "CommandText.h"
 #include "DefinitionCatalogue.h"
 #include "InstanceIndex.h"
+#include "OutputFormat.h"
 #include "vantor/Vantor.h"
 
 class ClassInstanceChannel;
@@ -69,6 +71,11 @@ public:
     // ---- What the handlers share ----
     HostSession& Session() { return session; }
     std::ostream& Out() { return out; }
+    // Writes a table (rows[0] is its header) in the session's format: aligned text, or TSV or
+    // JSON Lines (OutputFormat.h). A text table without rows is replaced by whenEmpty when given.
+    void WriteTable(const Rows& rows, const std::string& whenEmpty = std::string());
+    OutputFormat Format() const { return format; }
+    void SetFormat(OutputFormat chosen) { format = chosen; }
 
     bool ResolveItem(DefinitionKind kind, const std::string& text, InterfaceDef& def,
                      std::string& error);
@@ -104,6 +111,7 @@ private:
     std::ostream& out;
     InstanceIndex instances;
     ScriptSourcing sourceScript;
+    OutputFormat format = OutputFormat::Text;
     bool quit = false;
     bool notedInclude = false;
 };

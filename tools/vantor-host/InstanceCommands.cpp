@@ -102,7 +102,7 @@ bool Get(HostCommands& host, const Words& args, std::string& error) {
                             value->IsAssigned() ? "" : "(default)"});
         }
     }
-    PrintTable(out, rows);
+    host.WriteTable(rows);
     return true;
 }
 
@@ -203,7 +203,7 @@ bool Instances(HostCommands& host, const Words&, std::string&) {
              at.instance->GetClass() != nullptr ? ClassName(at.instance->GetClass()) : "(none)",
              std::to_string(id), references.empty() ? "-" : Join(references)});
     }
-    PrintTableOr(host.Out(), rows, "no class instances");
+    host.WriteTable(rows, "no class instances");
     return true;
 }
 

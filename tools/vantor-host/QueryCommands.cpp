@@ -48,7 +48,7 @@ void DescribeClass(HostCommands& host, ClassChannel* item) {
                             own != nullptr && own->IsAssigned() ? ValueText(*own) : "-"});
         }
     }
-    PrintTable(out, rows);
+    host.WriteTable(rows);
 }
 
 void DescribeInterface(HostCommands& host, InterfaceChannel* item) {
@@ -62,7 +62,7 @@ void DescribeInterface(HostCommands& host, InterfaceChannel* item) {
         rows.push_back({declaration->name, std::to_string(m), KindOf(*declaration),
                         ValueText(declaration->defaultValue)});
     }
-    PrintTableOr(out, rows, "  (no members)");
+    host.WriteTable(rows, "  (no members)");
 }
 
 bool ExpectValue(HostCommands& host, const Words& args, std::string& error) {
@@ -110,10 +110,6 @@ bool ExpectReference(HostCommands& host, const Words& args, std::string& error) 
     long reference = -1;
     if (!host.FindInstanceID(args[1], true, id, name, error) ||
         !ParseNumber(args[2], 0, INT32_MAX, "a reference", reference, error)) {
-        return false;
-    }
-    if (args[3] != "valid" && args[3] != "invalid") {
-        error = "expect ref takes valid or invalid, not " + Quoted(args[3]);
         return false;
     }
     const bool valid =
@@ -165,10 +161,6 @@ namespace commands {
 
 bool Describe(HostCommands& host, const Words& args, std::string& error) {
     const bool kindGiven = args.size() == 2;
-    if (kindGiven && args[0] != "class" && args[0] != "interface") {
-        error = "describe takes class or interface before the name, not " + Quoted(args[0]);
-        return false;
-    }
     const std::string& name = args.back();
     InterfaceDef classDef{};
     InterfaceDef interfaceDef{};
@@ -254,7 +246,7 @@ bool Messages(HostCommands& host, const Words&, std::string&) {
     for (const std::string& message : host.Session().AllMessages()) {
         rows.push_back({message.substr(0, 1), message.substr(3)});
     }
-    PrintTableOr(host.Out(), rows, "the sinks received no messages");
+    host.WriteTable(rows, "the sinks received no messages");
     return true;
 }
 

@@ -19,10 +19,6 @@ namespace commands {
 
 bool Load(HostCommands& host, const Words& args, std::string& error) {
     const bool isClass = args[0] == "class";
-    if (!isClass && args[0] != "interface") {
-        error = "load takes class or interface, not " + Quoted(args[0]);
-        return false;
-    }
     InterfaceDef def{};
     if (!host.ResolveItem(isClass ? DefinitionKind::Class : DefinitionKind::Interface, args[1], def,
                           error)) {
@@ -101,7 +97,7 @@ bool Registries(HostCommands& host, const Words&, std::string&) {
                         groupOf(dynamic_cast<ClassChannel*>(item)),
                         FormatDefText(AsInterfaceDef(item->GetDef()))});
     }
-    PrintTable(host.Out(), rows);
+    host.WriteTable(rows);
     return true;
 }
 
@@ -117,7 +113,7 @@ bool Groups(HostCommands& host, const Words&, std::string&) {
                         session.Shorten(NameOr(group->GetFileName(), "(no file)")) +
                             (g == session.ProjectIndex() ? "  (the project)" : "")});
     }
-    PrintTable(host.Out(), rows);
+    host.WriteTable(rows);
     return true;
 }
 
@@ -150,7 +146,7 @@ bool Channels(HostCommands& host, const Words& args, std::string& error) {
     }
     std::ostream& out = host.Out();
     out << host.GroupLabel(slot) << ":\n";
-    PrintTableOr(out, rows, host.GroupLabel(slot) + " has no channels");
+    host.WriteTable(rows, host.GroupLabel(slot) + " has no channels");
     return true;
 }
 
@@ -165,7 +161,7 @@ bool Types(HostCommands& host, const Words&, std::string&) {
                         type.moduleFile.empty() ? "(built in)" : session.Shorten(type.moduleFile)});
         if (!type.name.empty()) byName[type.name].push_back(&type);
     }
-    PrintTable(host.Out(), rows);
+    host.WriteTable(rows);
     // Channel lines name a type; of two of one name, the first registered is the one they get.
     for (const auto& entry : byName) {
         if (entry.second.size() < 2) continue;
@@ -202,7 +198,7 @@ bool Include(HostCommands& host, const Words&, std::string&) {
     }
     std::ostream& out = host.Out();
     if (rows.size() > 1) out << session.Shorten(directory) << ":\n";
-    PrintTableOr(out, rows, "no files in " + session.Shorten(directory));
+    host.WriteTable(rows, "no files in " + session.Shorten(directory));
     return true;
 }
 
