@@ -14,10 +14,9 @@ const char* OutputFormatName(OutputFormat format);
 
 // A TSV cell: tab, line feed, carriage return and backslash written \t, \n, \r and \\.
 std::string TsvCell(const std::string& text);
-// A JSON string, quotes included; bytes that are no UTF-8 are written as U+FFFD.
-std::string JsonString(const std::string& text);
 
 // rows[0] is the header. Tsv: the header and every row, cells escaped. Json: one object per
-// row below the header. Text is the tools' own and is not written here.
+// row below the header, every value a string (bytes that are no UTF-8 written as U+FFFD). Text
+// is the tools' own and is not written here.
 void WriteMachineTable(std::ostream& out, OutputFormat format,
                        const std::vector<std::vector<std::string>>& rows);
