@@ -91,7 +91,8 @@ bool Get(HostCommands& host, const Words& args, std::string& error) {
     }
     out << at.name << ", a " << ClassName(owner) << " with the ID " << instance->GetUniqueID(0)
         << ":\n";
-    Rows rows{{"member", "kind", "value", ""}};
+    // The marker column has no heading in the text; programs read it by a name.
+    Rows rows{{"member", "kind", "value", host.Format() == OutputFormat::Text ? "" : "default"}};
     for (int p = 0; p < owner->GetClassInterfaceCount(); ++p) {
         InterfaceChannel* item = owner->GetPositionInterface(p);
         for (int m = 0; item != nullptr && m < item->GetMemberCount(); ++m) {

@@ -42,7 +42,9 @@ void DescribeClass(HostCommands& host, ClassChannel* item) {
         for (int m = 0; m < at->GetMemberCount(); ++m) {
             const MemberDeclaration* declaration = at->GetDeclaration(m);
             const MemberValue* own = item->GetClassValue(p, m);
-            rows.push_back({m == 0 ? item->GetPositionLabel(p) : "", m == 0 ? ItemName(at) : "",
+            // The text names a position once; programs get it on every row.
+            const bool named = m == 0 || host.Format() != OutputFormat::Text;
+            rows.push_back({named ? item->GetPositionLabel(p) : "", named ? ItemName(at) : "",
                             declaration->name, KindOf(*declaration),
                             ValueText(declaration->defaultValue),
                             own != nullptr && own->IsAssigned() ? ValueText(*own) : "-"});
