@@ -127,7 +127,10 @@ TEST_F(MachineOutput, VantorDefsScanWritesJsonLinesThatParseAndTsvWithAHeader) {
                           work.Path("o/out"), work.Path("o/err"));
     const ProgramOutcome text = RunProgramToFiles(VANTOR_DEFS, {"scan", IU_EXAMPLE_DIR},
                                                   work.Path("o/out"), work.Path("o/err"));
-    EXPECT_EQ(tsv.out, "path\tGUID\tcreated\tstanding\n" + text.out)
+    // The same cells, escaped (a Windows path's backslashes are doubled).
+    std::string escaped;
+    for (char c : text.out) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_EQ(tsv.out, "path\tGUID\tcreated\tstanding\n" + escaped)
         << "the default is the TSV without its header";
 }
 
