@@ -87,7 +87,8 @@ void AddDeclarations(const std::string& file, std::vector<CatalogueEntry>& entri
         for (const ChannelSetting& setting : channel.settings) {
             GUID item{};
             if (setting.key != "Guid" || !ParseGuidText(setting.value, item)) continue;
-            entries.push_back({kind, channel.name, InterfaceDef{group.groupGuid, item}, file});
+            entries.push_back(
+                {kind, std::string(channel.name), InterfaceDef{group.groupGuid, item}, file});
         }
     }
 }

@@ -28,6 +28,11 @@ bool ShareForReading(const std::string& original, const std::string& name,
 // SIGPIPE is ignored; Windows has no such signal).
 void KeepRunningWhenAReaderGoes();
 
+// Gives the heap's free memory back to the system where the allocator can (glibc's malloc_trim,
+// the C runtime's _heapmin): after a load, whose working data is freed, the session keeps only
+// what the loaded project holds.
+void ReturnFreedMemory();
+
 // Whether standard input is a terminal (a person typing at a prompt).
 bool StandardInputIsATerminal();
 

@@ -3,6 +3,9 @@
 #include "HostPlatform.h"
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,6 +71,12 @@ bool ShareForReading(const std::string& original, const std::string& name,
 }
 
 void KeepRunningWhenAReaderGoes() { std::signal(SIGPIPE, SIG_IGN); }
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 bool StandardInputIsATerminal() { return isatty(STDIN_FILENO) != 0; }
 

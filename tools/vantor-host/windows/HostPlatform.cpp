@@ -4,6 +4,7 @@
 #include "HostPlatform.h"
 
 #include <io.h>
+#include <malloc.h>
 #include <windows.h>
 
 #include <atomic>
@@ -88,6 +89,8 @@ bool ShareForReading(const std::string& original, const std::string& name,
 }
 
 void KeepRunningWhenAReaderGoes() {}
+
+void ReturnFreedMemory() { _heapmin(); }
 
 bool StandardInputIsATerminal() {
     // _isatty holds for every character device, the null device too; only a console has a mode.
