@@ -2,7 +2,7 @@
 // object must stay an indirect call.
 #include "BenchFloors.h"
 
-#include "registry/ItemIdentity.h"
+#include "vantor/Guid.h"
 
 namespace floors {
 namespace {
@@ -11,7 +11,7 @@ template <typename Item, typename Def>
 __attribute__((noinline)) Item* Find(const std::vector<Item*>& list, const Def& def) {
     for (size_t i = 0; i < list.size(); ++i) {
         Item* item = list[i];
-        if (item != nullptr && SameItemGuid(item->GetDef().itemGuid, def.itemGuid)) return item;
+        if (item != nullptr && GuidEquals(item->GetDef().itemGuid, def.itemGuid)) return item;
     }
     return nullptr;
 }
@@ -42,7 +42,7 @@ Interface* FindInterfaceCountReadOnce(const std::vector<Interface*>& list,
     Interface* const* items = list.data();
     for (size_t i = 0; i < count; ++i) {
         Interface* item = items[i];
-        if (item != nullptr && SameItemGuid(item->GetDef().itemGuid, def.itemGuid)) return item;
+        if (item != nullptr && GuidEquals(item->GetDef().itemGuid, def.itemGuid)) return item;
     }
     return nullptr;
 }
@@ -67,7 +67,7 @@ MemberInstance* MemberLookup::GetMember(int id, InterfaceDef def, int memberInde
     if (combination == nullptr) return nullptr;
     for (int p = 0; p < combination->GetClassInterfaceCount(); ++p) {
         Interface* item = combination->GetClassInterface(p);
-        if (item != nullptr && SameItemGuid(item->GetDef().itemGuid, def.itemGuid)) {
+        if (item != nullptr && GuidEquals(item->GetDef().itemGuid, def.itemGuid)) {
             return combination->GetInstanceMember(item->GetInterfaceID(), record.instanceIndex,
                                                   memberIndex);
         }

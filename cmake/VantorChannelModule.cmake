@@ -21,6 +21,14 @@ include_guard(GLOBAL)
 set(VANTOR_CHANNELS_INSTALL_DIR "channels" CACHE STRING
     "Where vantor_add_channel_module installs channel modules, below the install prefix")
 
+# With MinGW the C++ runtime (libgcc, libstdc++, winpthread) goes into each binary, so nothing but
+# the system's DLLs and the engine's own is needed beside it.
+if(MINGW)
+    set(VANTOR_RUNTIME_LINK_OPTIONS -static)
+else()
+    set(VANTOR_RUNTIME_LINK_OPTIONS "")
+endif()
+
 function(vantor_add_channel_module name)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_INSTALL" "OUTPUT_NAME" "EXPORT_CLASSES")
     if(NOT ARG_UNPARSED_ARGUMENTS)
@@ -73,11 +81,7 @@ function(vantor_add_channel_module name)
         target_link_options(${name} PRIVATE "LINKER:--version-script=${script}")
         set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
     endif()
-    if(MINGW)
-        # The C++ runtime (libgcc, libstdc++, winpthread) goes into the module, so nothing but the
-        # system's DLLs and the engine's own is needed beside it.
-        target_link_options(${name} PRIVATE -static)
-    endif()
+    target_link_options(${name} PRIVATE ${VANTOR_RUNTIME_LINK_OPTIONS})
     if(NOT ARG_NO_INSTALL)
         install(TARGETS ${name} LIBRARY DESTINATION ${VANTOR_CHANNELS_INSTALL_DIR})
     endif()

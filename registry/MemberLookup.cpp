@@ -6,8 +6,8 @@
 // Identities match by item GUID only. Only ResetMemerInstance may load a definition (through
 // GetOrInitInterface); every other lookup searches what is registered.
 #include "module/Contained.h"
-#include "registry/ItemIdentity.h"
 #include "registry/Oru_InterfaceUnique.h"
+#include "vantor/Guid.h"
 
 // Puts a function's body into its callers: a call more is a third of a short member lookup.
 #if defined(_MSC_VER)
@@ -29,7 +29,7 @@ struct ClassPosition {
 IU_INLINE ClassPosition FindInClass(InterfaceCombination& combination, const InterfaceDef& def) {
     for (int p = 0; p < combination.GetClassInterfaceCount(); ++p) {
         Interface* item = combination.GetClassInterface(p);
-        if (item != nullptr && SameItemGuid(item->GetDef().itemGuid, def.itemGuid)) {
+        if (item != nullptr && GuidEquals(item->GetDef().itemGuid, def.itemGuid)) {
             return {p, item};
         }
     }

@@ -6,9 +6,9 @@
 #include "definitions/InterfaceManagement.h"
 #include "module/Contained.h"
 #include "profiler/ProfileOO.h"
-#include "registry/ItemIdentity.h"
 #include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"
+#include "vantor/Guid.h"
 
 namespace {
 
@@ -19,12 +19,13 @@ constexpr int kEvents[] = {kEventFrameBegin, kEventFrameEnd, kEventRenew};
 
 constexpr char kNotUniqueMessage[] = "Error instance not unique!!";
 
-// Shared by both registries: the first entry whose identity has the item GUID asked for.
+// Shared by both registries: the first entry whose identity has the item GUID asked for (the
+// group GUID plays no part in registry lookups).
 template <typename Item, typename Def>
 Item* FindByIdentity(const Zem_List& list, const Def& def) {
     for (int i = 0; i < list.GetItemCount(); ++i) {
         Item* entry = static_cast<Item*>(list.GetItem(i));
-        if (entry != nullptr && SameItemGuid(entry->GetDef().itemGuid, def.itemGuid)) return entry;
+        if (entry != nullptr && GuidEquals(entry->GetDef().itemGuid, def.itemGuid)) return entry;
     }
     return nullptr;
 }
@@ -73,9 +74,6 @@ Oru_InterfaceUnique::Oru_InterfaceUnique()
       profiler(nullptr) {
     SetChannelName("InterfaceUnique");
     interfaceManagement = new (std::nothrow) InterfaceManagement();
-    currentFunction = nullptr;
-    forceNewID_ = -1;
-    enableProfiling = false;
     profiler = new (std::nothrow) ProfileOO();
 }
 

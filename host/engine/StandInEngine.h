@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "HostFiles.h"
+#include "StandInChannelGroup.h"
+#include "StandInChannelManager.h"
 #include "vantor/Vantor.h"
 
 struct ParsedChannel;
@@ -18,76 +20,6 @@ struct ParsedChannel;
 inline constexpr char kRegistryModuleName[] = "060BCDDB-FC6B-4360-9E37-A7B42C6C4D23";
 inline constexpr GUID kRegistryChannelType = {
     0x060BCDDB, 0xFC6B, 0x4360, {0x9E, 0x37, 0xA7, 0xB4, 0x2C, 0x6C, 0x4D, 0x23}};
-
-// A loaded channel group. Owns its channels and deletes them with itself.
-class VANTOR_API StandInChannelGroup : public Zem_ChannelGroup {
-public:
-    // fileName may be null for a group that came from no file.
-    StandInChannelGroup(const char* fileName, const GUID& groupGuid);
-    ~StandInChannelGroup() override;
-
-    const char* GetFileName() override;
-    GUID GetGroupGuid() override { return groupGuid; }
-    int GetChannelCount() override { return static_cast<int>(channels.size()); }
-    Zem_Channel* GetChannel(int index) override;
-    int GetTypedChannelCount() override { return static_cast<int>(typedChannels.size()); }
-    Zem_Channel* GetTypedChannel(int index) override;
-    Zem_Channel* FindTypedChannel(const GUID* channelType) override;
-
-    // Takes the channel over, makes this its group, and lists it by type when it has one.
-    void AddChannel(Zem_Channel* channel);
-
-private:
-    std::string fileName;
-    bool hasFileName;
-    GUID groupGuid;
-    std::vector<Zem_Channel*> channels;
-    std::vector<Zem_Channel*> typedChannels;
-};
-
-class StandInEngine;
-
-class VANTOR_API StandInChannelManager : public Zem_ChannelManager {
-public:
-    explicit StandInChannelManager(StandInEngine& engine) : engine(engine) {}
-    ~StandInChannelManager() override;
-
-    Zem_Channel* CreateChannelFromModule(const char* path) override;
-    int GetProjectGroupIndex() override { return projectGroupIndex; }
-
-    void SetProjectGroupIndex(int index) { projectGroupIndex = index; }
-    // Loaded modules stay loaded until UnloadModules (or the manager's end); every channel made
-    // from one must be gone by then.
-    void UnloadModules();
-    // Counts the UnloadModules calls: a Module pointer from LoadModule stays valid while this
-    // number stays the same.
-    int GetUnloadCount() const { return unloadCount; }
-
-    struct Module {
-        void* handle;
-        const ChannelType* (*getType)();
-        Zem_Channel* (*initDll)();
-    };
-    // Loads a channel module, once per file however the path spells it; null when the path is
-    // not a regular file, the file is not a whole shared library of this platform, the system
-    // cannot load it, or it is not a channel module (no GetType or InitDLL). reason (optional)
-    // then says why, in words, with the system loader's reason where it refused.
-    const Module* LoadModule(const char* path, std::string* reason = nullptr);
-    // LoadModule, and the module's GetType describes a channel type with that GUID; null with
-    // the reason otherwise.
-    const Module* LoadModuleOfType(const char* path, const GUID& channelType, std::string& reason);
-    // A new channel of the module's type: InitDLL, then this engine; a channel that gave itself
-    // a type keeps it, the others are given the module's descriptor.
-    Zem_Channel* CreateChannel(const Module& module);
-
-private:
-    const Module* OpenModule(const std::string& canonical, std::string& reason);
-
-    StandInEngine& engine;
-    int projectGroupIndex = -1;
-    int unloadCount = 0;
-    std::map<std::string, Module, std::less<>> modules;  // by canonical path
-};
 
 class VANTOR_API StandInEngine : public EngineInterface {
 public:

@@ -151,7 +151,12 @@ TEST_F(HostCommandsRun, ExpectPassesQuietlyOrRefusesWithWhatItExpectedAndWhatItG
          "expected a message holding \"supposed to have\", got none"},
         {"expect value crate-1 Shape.Area", "usage: expect value INSTANCE LABEL.MEMBER VALUE"},
         {"expect ref crate-1 0 maybe", "expect ref takes valid or invalid"},
-        {"expect colour crate-1", "expect takes value, class, ref or message"},
+        {"expect colour crate-1",
+         "expect takes value, class, ref, message or feedback, not 'colour'"},
+        {"expect class crate-1 Crate more", "usage: expect class INSTANCE CLASS"},
+        {"expect feedback crate-1 calls", "to hold \"calls\", got none written"},
+        {"expect feedback 0:99 calls", "no channel is at 0:99"},
+        {"expect feedback nobody calls", "no channel of a loaded group is named 'nobody'"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -187,8 +192,14 @@ TEST_F(HostCommandsRun, SourceRunsAScriptBesideTheOneThatNamesItAndStopsAtItsRef
         Contains(out.str(), "from deeper\n> get crate-1 Shape.Area\ncrate-1 Shape.Area = 2.5"));
     EXPECT_FALSE(Contains(out.str(), "> instances")) << "the outer script stops there too";
 
-    scripts.Write("self.vhs", "source self.vhs\n");
-    EXPECT_TRUE(Contains(RunScript("source " + scripts.Path("self.vhs")), "more than 16 deep"));
+    // Too deep: the outermost line, the innermost and the depth between, each once; the same
+    // again on a second run.
+    scripts.Write("self.vhs", "# sources itself\nsource self.vhs\n");
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(RunScript("source " + scripts.Path("self.vhs")),
+                  "s.vhs:1: scripts source each other more than 16 deep: 16 scripts down, "
+                  "self.vhs:2 sources self.vhs once more");
+    }
     EXPECT_EQ(RunScript("source " + scripts.Path("lib")),
               "s.vhs:1: cannot read the script " + scripts.Path("lib") + ": Is a directory");
 }
@@ -204,12 +215,21 @@ TEST_F(HostCommandsRun, CompletionOffersCommandsThenWhatEachArgumentNames) {
     EXPECT_EQ(commands.Complete("load interface S"), (Names{"Shape"}));
     EXPECT_EQ(commands.Complete("private Geo"), (Names{"Geometry"}));
     EXPECT_EQ(commands.Complete("describe S"), (Names{"Shape", "Stool"}));
+    EXPECT_EQ(commands.Complete("describe cl"), (Names{"class"})) << "the optional word";
+    EXPECT_EQ(commands.Complete("describe class S"), (Names{"Stool"}));
+    EXPECT_EQ(commands.Complete("private Workshop Shape S"), (Names{"Serial"}));
+    EXPECT_EQ(commands.Complete("expect "),
+              (Names{"class", "feedback", "message", "ref", "value"}));
+    EXPECT_EQ(commands.Complete("expect class cr"), (Names{"crate-1"}));
+    EXPECT_EQ(commands.Complete("expect ref crate-1 0 "), (Names{"invalid", "valid"}));
+    EXPECT_EQ(commands.Complete("expect message "), Names{});
+    EXPECT_EQ(commands.Complete("expect feedback table"), (Names{"Table", "table-1"}));
     EXPECT_EQ(commands.Complete("help mo"), (Names{"morph"}));
     EXPECT_EQ(commands.Complete("frames 1 "), Names{});
     EXPECT_EQ(commands.Complete("nothing "), Names{});
 }
 
-TEST(CommandTable, EveryCommandHasItsTextsAnExampleOfItselfAndOneCompletionPerArgument) {
+TEST(CommandTable, EveryCommandHasItsTextsAndAnExampleOfItselfThatItsPatternTakes) {
     for (const CommandSpec& command : CommandTable()) {
         EXPECT_EQ(FindCommand(command.name), &command) << command.name << " is listed once";
         EXPECT_NE(std::string(command.summary), "") << command.name;
@@ -218,12 +238,12 @@ TEST(CommandTable, EveryCommandHasItsTextsAnExampleOfItselfAndOneCompletionPerAr
         EXPECT_TRUE(example == command.name ||
                     example.rfind(std::string(command.name) + " ", 0) == 0)
             << command.name << ": " << example;
-        std::vector<std::string> completes;
+        // The example is a line the command's pattern takes.
+        std::vector<std::string> words;
         std::string error;
-        ASSERT_TRUE(SplitWords(command.completes, completes, error));
-        EXPECT_EQ(completes.size(), command.maximumArguments)
-            << command.name << ": " << command.completes;
-        EXPECT_LE(command.minimumArguments, command.maximumArguments) << command.name;
+        ASSERT_TRUE(SplitWords(example, words, error));
+        EXPECT_NE(MatchForm(command, Words(words.begin() + 1, words.end()), error), nullptr)
+            << example << ": " << error;
     }
 }
 

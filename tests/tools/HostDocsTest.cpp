@@ -1,6 +1,6 @@
 // HostDocsTest.cpp - docs/HOST_COMMANDS.md, the README's section on running the host and
-// docs/APPLICATION_DIRECTORY.md checked against the program: the commands' page against the
-// command table, and every example they show run.
+// docs/APPLICATION_DIRECTORY.md checked against the program: the commands' page holds the
+// reference written from the command table, and every example they show runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandReference.h"
 #include "CommandTable.h"
 #include "VantorHostFixture.h"
 
@@ -29,38 +30,19 @@ std::vector<std::string> Blocks(const std::string& text, const std::string& lang
     return blocks;
 }
 
-std::string Capitalised(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] = static_cast<char>(text[0] - 32);
-    return text;
-}
-
 class HostDocs : public VantorHost {};
 
-TEST_F(HostDocs, TheCommandsPageHasEveryCommandOfTheTableInItsOrderWithItsOwnTexts) {
+TEST_F(HostDocs, TheCommandsPageHoldsTheReferenceWrittenFromTheCommandTable) {
     const std::string page = Doc("docs/HOST_COMMANDS.md");
-    ASSERT_FALSE(page.empty());
-    std::vector<std::string> headings;
-    const std::regex heading("\n### `([^`]+)`\n\n([^\n]*)");
-    std::vector<std::string> firstParagraphs;
-    for (std::sregex_iterator it(page.begin(), page.end(), heading), end; it != end; ++it) {
-        headings.push_back((*it)[1].str());
-        firstParagraphs.push_back((*it)[2].str());
-    }
-    std::vector<std::string> usages;
-    for (const CommandSpec& command : CommandTable()) usages.push_back(UsageOf(command));
-    ASSERT_EQ(headings, usages);
-    for (size_t i = 0; i < CommandTable().size(); ++i) {
-        const CommandSpec& command = CommandTable()[i];
-        // The section says what help says, and shows the table's example.
-        EXPECT_EQ(firstParagraphs[i].substr(0, std::string(command.summary).size() + 2),
-                  Capitalised(command.summary) + ". ")
-            << command.name;
-        EXPECT_TRUE(Contains(page, std::string(command.details))) << command.name;
-        const size_t section = page.find("### `" + usages[i] + "`");
-        const size_t next = page.find("\n### ", section + 1);
-        EXPECT_TRUE(Contains(page.substr(section, next - section),
-                             std::string("```vhs\n") + command.example + "\n```"))
+    std::string current;
+    std::string error;
+    ASSERT_TRUE(WithCurrentReference(page, current, error)) << error;
+    EXPECT_TRUE(current == page) << "docs/HOST_COMMANDS.md is not current with the command table: "
+                                    "cmake --build --preset debug --target host-commands-doc";
+    // Every command is there, with the table's example.
+    for (const CommandSpec& command : CommandTable()) {
+        EXPECT_TRUE(Contains(page, "### `" + UsageOf(command) + "`")) << command.name;
+        EXPECT_TRUE(Contains(page, std::string("```vhs\n") + command.example + "\n```"))
             << command.name;
     }
 }
@@ -165,6 +147,8 @@ TEST_F(HostDocs, TheApplicationDirectoryRecipeWorksAsWritten) {
     EXPECT_EQ(shell.exitCode, 0) << shell.err << shell.out;
     EXPECT_TRUE(Contains(shell.out, Native("new in <project>/Include: Sizes.CGR"))) << shell.out;
     EXPECT_TRUE(Contains(shell.out, "as expected: shelf-1 Board.Unit = \"m\"")) << shell.out;
+    // The class's value is no default of its instances.
+    EXPECT_TRUE(Contains(shell.out, "as expected: shelf-2 Board.Width = 1\n")) << shell.out;
 }
 
 }  // namespace

@@ -234,16 +234,30 @@ TEST_F(VantorHost, AProjectThatCannotLoadShowsTheLoadsAndMessagesThatNameTheCaus
                    "VantorGroup 1\nGuid {44444444-0000-4000-8000-000000000002}\n"
                    "Channel ClassInstance chair\nClass = " +
                        group + "/{44444444-0000-4000-8000-0000000000C1}\n");
-    const ProgramOutcome run = Run({kApp, project, "--script", Script("ok.vhs", "instances\n")});
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_TRUE(Contains(run.err, "vantor-host: the project could not be loaded: ")) << run.err;
-    EXPECT_TRUE(
-        Matches(run.out, NativePattern("\n  load <project>/Room.CGR  \\(failed\\)\n"
-                                       "[^\n]*\n?    load <project>/Defs.CGR  \\(failed\\)\n")))
-        << run.out;
-    EXPECT_TRUE(Matches(run.out, NativePattern("  sink C: <project>/Defs.CGR:3: "))) << run.out;
-    EXPECT_FALSE(Contains(run.out, "End")) << run.out;
-    EXPECT_FALSE(Contains(run.out, "deleted")) << run.out;
+    const std::string script = Script("ok.vhs", "instances\n");
+    // --quiet hides the account of a start-up that works, not the cause of one that fails.
+    for (const bool quiet : {false, true}) {
+        std::vector<std::string> arguments{kApp, project, "--script", script};
+        if (quiet) arguments.push_back("--quiet");
+        const ProgramOutcome run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 3);
+        // The first cause, the nested file's line, by its real path; not the project's line.
+        EXPECT_TRUE(Contains(run.err, "vantor-host: the project could not be loaded: " +
+                                          work.Path("proj/Defs.CGR") + ":3: "))
+            << run.err;
+        EXPECT_TRUE(Contains(run.err, "(the first cause; 2 load messages in all")) << run.err;
+        EXPECT_TRUE(
+            Matches(run.out, NativePattern("\n  load <project>/Room.CGR  \\(failed\\)\n"
+                                           "[^\n]*\n?    load <project>/Defs.CGR  \\(failed\\)\n")))
+            << run.out;
+        // Locations keep their real paths, so that an editor can open them.
+        EXPECT_TRUE(Contains(run.out, "  sink C: " + work.Path("proj/Defs.CGR") + ":3: "))
+            << run.out;
+        EXPECT_TRUE(Contains(run.out, "  sink C: " + work.Path("proj/Room.CGR") + ":4: "))
+            << run.out;
+        EXPECT_FALSE(Contains(run.out, "End")) << run.out;
+        EXPECT_FALSE(Contains(run.out, "deleted")) << run.out;
+    }
 }
 
 TEST_F(VantorHost, AnIncludeTheModuleCannotWriteIsNoted) {

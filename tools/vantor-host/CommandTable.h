@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "CommandPattern.h"
+
 class HostCommands;
 
 using Words = std::vector<std::string>;
@@ -15,18 +17,14 @@ using CommandHandler = bool (*)(HostCommands& host, const Words& args, std::stri
 
 struct CommandSpec {
     const char* name;
-    const char* arguments;  // the usage after the name; "" for none
-    const char* summary;    // one line, for help's list
-    const char* details;    // help COMMAND: the answer and what the arguments may be
-    const char* example;    // a line that runs on the bundled example after the demo's steps
-    size_t minimumArguments;
-    size_t maximumArguments;
-    // What each argument names, for completion, one word per argument separated by blanks:
-    // a|b|C where lower-case words stand for themselves and capitals for names of a kind:
-    // INSTANCE, CLASS, INTERFACE, ITEM (a class or an interface, by the word before),
-    // DEFINITION (a class or an interface), GROUP, MEMBER (of the instance before), COMMAND,
-    // FILE; - offers nothing.
-    const char* completes;
+    // The arguments after the name (CommandPattern.h): usage, counts and completion come from it.
+    CommandPattern arguments;
+    const char* summary;  // one line, for help's list
+    const char* details;  // help COMMAND: the answer and what the arguments may be
+    // For the command reference: how the answer reads (its lines, its table's columns); "" when
+    // details say enough.
+    const char* answer;
+    const char* example;  // a line that runs on the bundled example after the demo's steps
     CommandHandler run;
 };
 
@@ -34,5 +32,14 @@ struct CommandSpec {
 const std::vector<CommandSpec>& CommandTable();
 // The command of that name, or null.
 const CommandSpec* FindCommand(const std::string& name);
-// "name arguments": how usage messages and help write a command.
+// "name arguments": how help and the command reference head a command; a command of several
+// forms shows the words that choose them ("expect value|class ...").
 std::string UsageOf(const CommandSpec& command);
+// Each form as a line would be typed ("expect class INSTANCE CLASS"), one for most commands.
+std::vector<std::string> FormUsages(const CommandSpec& command);
+// The form args (the words after the name) take, or null with the reason (a usage message).
+const CommandPattern::Form* MatchForm(const CommandSpec& command, const Words& args,
+                                      std::string& error);
+// What the argument at that place may be, by every form and every way of leaving out optional
+// words: args are the words typed before it (after the name).
+std::vector<const CommandPattern::Word*> WordsAt(const CommandSpec& command, const Words& args);

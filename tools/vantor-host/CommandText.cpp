@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "SampleObjectModel.h"
+#include "StandInFeedback.h"
 
 void PrintTable(std::ostream& out, const Rows& rows) {
     std::vector<size_t> widths;
@@ -112,4 +113,12 @@ std::string ClassName(InterfaceCombination* item) {
 const char* GroupFileOf(Zem_Channel* channel) {
     Zem_ChannelGroup* group = channel != nullptr ? channel->GetChannelGroup() : nullptr;
     return group != nullptr ? group->GetFileName() : nullptr;
+}
+
+bool WrittenFeedback(Zem_Channel* channel, std::string& text) {
+    auto* feedback =
+        channel != nullptr ? dynamic_cast<StandInFeedback*>(channel->GetFeedbackClass()) : nullptr;
+    if (feedback == nullptr || feedback->GetUpdateCount() == 0) return false;
+    text = feedback->GetFeedbackText();
+    return true;
 }

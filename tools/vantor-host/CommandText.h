@@ -42,5 +42,7 @@ ClassDef AsClassDef(const InterfaceDef& def);
 std::string FileStem(const char* path);
 std::string ItemName(Interface* item);
 std::string ClassName(InterfaceCombination* item);
+// The text in the channel's feedback area; false when none was written.
+bool WrittenFeedback(Zem_Channel* channel, std::string& text);
 // The file of the group a channel belongs to, or null.
 const char* GroupFileOf(Zem_Channel* channel);

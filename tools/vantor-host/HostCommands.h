@@ -33,6 +33,13 @@ struct MemberAt {
     bool firstPosition = false;  // the first position holding that interface
 };
 
+// A channel of a loaded group.
+struct ChannelAt {
+    Zem_Channel* channel = nullptr;
+    int group = -1;
+    int index = -1;
+};
+
 class HostCommands {
 public:
     HostCommands(HostSession& session, std::ostream& out);
@@ -70,6 +77,8 @@ public:
     // By name (the rule of Names.h) or #ID.
     bool FindInstance(const std::string& text, InstanceAt& found, std::string& error);
     InstanceIndex& Instances() { return instances; }
+    // By name (the rule of Names.h, over every loaded group) or GROUP:INDEX.
+    bool FindChannel(const std::string& text, ChannelAt& found, std::string& error) const;
     bool LocateMember(ClassInstanceChannel* instance, const std::string& path, MemberAt& at,
                       std::string& error) const;
     // Read through the registry's member lookup where it finds that position.
@@ -82,12 +91,9 @@ public:
     int GroupCount() const;
 
 private:
-    // Names for completion of what an argument names.
-    std::vector<std::string> NamesOf(const std::string& kinds, const Words& before,
-                                     const std::string& prefix);
-    void AddNamesOf(const std::string& kind, const Words& before, const std::string& prefix,
-                    std::set<std::string>& names);
-    void NoteUncopiedLoads(const std::vector<std::string>& hostFiles);
+    // Adds the names completion offers for that word of a command's pattern.
+    void AddNamesOf(const CommandPattern::Word& word, const Words& before,
+                    const std::string& prefix, std::set<std::string>& names);
 
     HostSession& session;
     std::ostream& out;

@@ -3,6 +3,7 @@
 #include "HostSession.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <new>
@@ -218,13 +219,21 @@ bool HostSession::Start(const std::string& application, const std::string& proje
     includeStamps = StampIncludeFiles();
     const std::string projectText = projectPath.string();
     registry->SetLoadingGroup(projectText.c_str(), GroupGuidOf(projectText));
+    const size_t messagesBefore = engine->messageSinkC.Messages().size();
     Zem_ChannelGroup* loaded = engine->LoadChannelGroup(projectText.c_str(), 0);
     ReturnFreedMemory();  // the file's bytes and its parsed form
     project = dynamic_cast<StandInChannelGroup*>(loaded);
     if (project == nullptr) {
+        // The first message is the first cause: a nested load that failed is reported before
+        // the load that failed for want of it.
         const auto& messages = engine->messageSinkC.Messages();
-        error = "the project could not be loaded" +
-                (messages.empty() ? std::string() : ": " + messages.back().ToString());
+        const size_t count = messages.size() - std::min(messagesBefore, messages.size());
+        error = "the project could not be loaded";
+        if (count > 0) error += ": " + messages[messagesBefore].ToString();
+        if (count > 1) {
+            error += " (the first cause; " + std::to_string(count) +
+                     " load messages in all, shown on standard output)";
+        }
         if (!directoryModuleProblem.empty()) error += "\n  note: " + directoryModuleProblem;
         return false;
     }
@@ -289,6 +298,20 @@ std::string HostSession::Shorten(const std::string& text) const {
     std::string shortened = text;
     for (const auto& name : names) ReplaceDirectory(shortened, name.first, name.second);
     return shortened;
+}
+
+std::string HostSession::ShortenMessage(const std::string& text) const {
+    // A leading FILE:LINE: keeps its whole path, as a compiler's message does, so that an
+    // editor can open the place; the rest is shortened.
+    for (size_t colon = text.find(':'); colon != std::string::npos;
+         colon = text.find(':', colon + 1)) {
+        size_t end = colon + 1;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end > colon + 1 && end < text.size() && text[end] == ':') {
+            return text.substr(0, end + 1) + Shorten(text.substr(end + 1));
+        }
+    }
+    return Shorten(text);
 }
 
 std::string HostSession::WhyIncludeIsNotWritable() const {
@@ -401,7 +424,8 @@ std::vector<std::string> HostSession::MessagesFrom(const size_t (&from)[3]) cons
     for (size_t s = 0; s < 3; ++s) {
         const auto& messages = sinks[s]->Messages();
         for (size_t i = from[s]; i < messages.size(); ++i) {
-            lines.push_back(std::string(1, names[s]) + ": " + Shorten(messages[i].ToString()));
+            lines.push_back(std::string(1, names[s]) + ": " +
+                            ShortenMessage(messages[i].ToString()));
         }
     }
     return lines;

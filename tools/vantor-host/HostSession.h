@@ -89,6 +89,8 @@ public:
 
     // The text with the application and project directories written <app> and <project>.
     std::string Shorten(const std::string& text) const;
+    // A message so shortened, but for a FILE:LINE: it starts with, which keeps the real path.
+    std::string ShortenMessage(const std::string& text) const;
     // Why the module cannot copy definitions into <project>/Include, as far as the host can
     // see (it is no directory, or it, or the project directory it would be made in, is not
     // writable); empty when nothing speaks against it.

@@ -142,6 +142,21 @@ bool ExpectMessage(HostCommands& host, const Words& args, std::string& error) {
     return false;
 }
 
+bool ExpectFeedback(HostCommands& host, const Words& args, std::string& error) {
+    ChannelAt at;
+    if (!host.FindChannel(args[1], at, error)) return false;
+    std::string text;
+    const bool written = WrittenFeedback(at.channel, text);
+    const std::string label = host.ChannelLabel(at.group, at.index);
+    if (written && text.find(args[2]) != std::string::npos) {
+        host.Out() << "as expected: " << label << " feedback " << TypedText(text) << "\n";
+        return true;
+    }
+    error = "expected the feedback of " + label + " to hold " + TypedText(args[2]) + ", got " +
+            (written ? TypedText(text) : std::string("none written"));
+    return false;
+}
+
 }  // namespace
 
 namespace commands {
@@ -242,26 +257,18 @@ bool Messages(HostCommands& host, const Words&, std::string&) {
 }
 
 bool Expect(HostCommands& host, const Words& args, std::string& error) {
+    // The command table has chosen the form by its first word and checked its words.
     const struct {
         const char* what;
-        size_t words;  // with the word itself
-        const char* usage;
         bool (*check)(HostCommands&, const Words&, std::string&);
-    } forms[] = {
-        {"value", 4, "expect value INSTANCE LABEL.MEMBER VALUE", &ExpectValue},
-        {"class", 3, "expect class INSTANCE CLASS", &ExpectClass},
-        {"ref", 4, "expect ref INSTANCE REF valid|invalid", &ExpectReference},
-        {"message", 2, "expect message TEXT", &ExpectMessage},
+    } checks[] = {
+        {"value", &ExpectValue},     {"class", &ExpectClass},       {"ref", &ExpectReference},
+        {"message", &ExpectMessage}, {"feedback", &ExpectFeedback},
     };
-    for (const auto& form : forms) {
-        if (args[0] != form.what) continue;
-        if (args.size() != form.words) {
-            error = std::string("usage: ") + form.usage;
-            return false;
-        }
-        return form.check(host, args, error);
+    for (const auto& check : checks) {
+        if (args[0] == check.what) return check.check(host, args, error);
     }
-    error = "expect takes value, class, ref or message, not " + Quoted(args[0]);
+    error = "expect has no check " + Quoted(args[0]);
     return false;
 }
 

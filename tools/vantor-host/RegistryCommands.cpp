@@ -11,7 +11,6 @@
 #include "HostCommands.h"
 #include "HostSession.h"
 #include "SampleObjectModel.h"
-#include "StandInFeedback.h"
 #include "profiler/ProfileOO.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -141,14 +140,12 @@ bool Channels(HostCommands& host, const Words& args, std::string& error) {
         const ChannelType type = channel->GetChannelType();
         const std::string typeName(type.channelName,
                                    strnlen(type.channelName, sizeof type.channelName));
-        auto* feedback = dynamic_cast<StandInFeedback*>(channel->GetFeedbackClass());
+        std::string feedback;
         rows.push_back({host.ChannelLabel(slot, c),
                         !typeName.empty()                  ? typeName
                         : GuidIsZero(type.channelTypeGuid) ? std::string("-")
                                                            : FormatGuidText(type.channelTypeGuid),
-                        feedback != nullptr && feedback->GetUpdateCount() > 0
-                            ? TypedText(feedback->GetFeedbackText())
-                            : "-"});
+                        WrittenFeedback(channel, feedback) ? TypedText(feedback) : "-"});
     }
     std::ostream& out = host.Out();
     out << host.GroupLabel(slot) << ":\n";

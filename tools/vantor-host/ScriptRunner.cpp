@@ -52,8 +52,8 @@ public:
 
     bool Run(const std::string& given, std::string& error) {
         if (depth >= kMaximumSourceDepth) {
-            error = "scripts source each other more than " + std::to_string(kMaximumSourceDepth) +
-                    " deep";
+            tooDeep = given;
+            error = DepthRefusal();
             return false;
         }
         fs::path path(given);
@@ -70,6 +70,20 @@ public:
             commands, *lines, CommandSource{given, false, directories.back()}, out, discard);
         directories.pop_back();
         --depth;
+        if (outcome.status == 1 && !tooDeep.empty()) {
+            // One refusal for the whole chain: the outermost line (which the caller's location
+            // names), the innermost, and how deep it went between, not every level's location.
+            if (innermost.empty()) innermost = outcome.where;
+            if (depth == 0) {
+                error = DepthRefusal() + ": " + std::to_string(kMaximumSourceDepth) +
+                        " scripts down, " + innermost + " sources " + tooDeep + " once more";
+                tooDeep.clear();
+                innermost.clear();
+            } else {
+                error = DepthRefusal();
+            }
+            return false;
+        }
         if (outcome.status == 1) {
             error = outcome.refusal;
             return false;
@@ -82,10 +96,19 @@ public:
     }
 
 private:
+    static std::string DepthRefusal() {
+        return "scripts source each other more than " + std::to_string(kMaximumSourceDepth) +
+               " deep";
+    }
+
     HostCommands& commands;
     std::ostream& out;
     std::vector<std::string> directories;  // of the scripts running, the innermost last
     int depth = 0;
+    // While a refusal for depth goes up the chain: the script that was one too many, and the
+    // line that sourced it.
+    std::string tooDeep;
+    std::string innermost;
 };
 
 }  // namespace
@@ -193,7 +216,8 @@ RunOutcome RunCommands(HostCommands& commands, LineInput& input, const CommandSo
         if (!ran) {
             if (!source.interactive) {
                 outcome.status = 1;
-                outcome.refusal = source.name + ":" + std::to_string(number) + ": " + error;
+                outcome.where = source.name + ":" + std::to_string(number);
+                outcome.refusal = outcome.where + ": " + error;
                 err << outcome.refusal << "\n";
                 return outcome;
             }

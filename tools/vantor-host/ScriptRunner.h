@@ -25,6 +25,7 @@ struct RunOutcome {
     // Ctrl-C ended a script, 128 + the signal a request to end.
     int status = 0;
     std::string refusal;  // NAME:LINE: reason, for status 1
+    std::string where;    // NAME:LINE of the refused line, for status 1
 };
 
 // Runs every line. Blank lines and lines starting with # are skipped; a script prints lines

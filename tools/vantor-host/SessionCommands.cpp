@@ -13,8 +13,13 @@ bool Help(HostCommands& host, const Words& args, std::string& error) {
             error = "no command " + Quoted(args[0]) + " (help lists the commands)";
             return false;
         }
-        out << "usage: " << UsageOf(*command) << "\n  " << command->summary << ".\n  "
-            << command->details << "\n  example: " << command->example << "\n";
+        const char* lead = "usage: ";
+        for (const std::string& usage : FormUsages(*command)) {
+            out << lead << usage << "\n";
+            lead = "       ";
+        }
+        out << "  " << command->summary << ".\n  " << command->details
+            << "\n  example: " << command->example << "\n";
         return true;
     }
     out << "ITEM: a name, {item GUID} or {group GUID}/{item GUID}; INSTANCE: a name or #ID; "
@@ -22,7 +27,10 @@ bool Help(HostCommands& host, const Words& args, std::string& error) {
            "in either letter case when none matches exactly. help COMMAND shows one in full.\n";
     Rows rows{{"command", "arguments", "what it does"}};
     for (const CommandSpec& command : CommandTable()) {
-        rows.push_back({command.name, command.arguments, command.summary});
+        const std::string usage = UsageOf(command);
+        const size_t blank = usage.find(' ');
+        rows.push_back({command.name, blank == std::string::npos ? "" : usage.substr(blank + 1),
+                        command.summary});
     }
     PrintTable(out, rows);
     return true;

@@ -78,10 +78,12 @@ int RunHost(const Options& options, const std::string& application, const std::s
     std::ostringstream account;
     std::string error;
     if (!session.Start(application, project, account, error)) {
-        // What the session would have shown of the cause: the loads and the sinks' messages.
+        // What the session would have shown of the cause, the loads and the sinks' messages,
+        // in every mode: --quiet hides the account of a start-up that worked, not the cause of
+        // one that failed.
         std::ostringstream shown;
         HostCommands(session, shown).ReportActivity();
-        if (!options.quiet && !shown.str().empty()) {
+        if (!shown.str().empty()) {
             std::cout << "Start-up\n" << account.str() << shown.str() << std::flush;
         }
         std::ostream discard(nullptr);

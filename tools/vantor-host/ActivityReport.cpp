@@ -1,0 +1,46 @@
+// ActivityReport.cpp - The report after each command of what the module had the host do: group
+// files loaded, directories listed, files new in the project's Include directory, sink messages.
+#include "CommandText.h"
+#include "HostCommands.h"
+#include "HostFiles.h"
+#include "HostSession.h"
+
+void HostCommands::ReportActivity() {
+    const std::vector<HostActivity> activity = session.TakeActivity();
+    bool listedHostTree = false;
+    const std::string hostInclude = session.HostIncludeDirectory();
+    for (size_t i = 0; i < activity.size(); ++i) {
+        const HostActivity& step = activity[i];
+        const std::string indent(2 + 2 * static_cast<size_t>(step.depth), ' ');
+        if (step.kind != HostActivity::ListedDirectory) {
+            out << indent << "load " << session.Shorten(step.path)
+                << (step.kind == HostActivity::FailedGroup ? "  (failed)" : "") << "\n";
+            continue;
+        }
+        if (step.path == hostInclude) listedHostTree = true;
+        // The directories of one walk share a line: a walk lists its root, then what is below.
+        std::vector<std::string> listed{session.Shorten(step.path)};
+        const std::string below = step.path + kPathSeparatorText;
+        while (i + 1 < activity.size() && activity[i + 1].kind == HostActivity::ListedDirectory &&
+               activity[i + 1].depth == step.depth &&
+               activity[i + 1].path.compare(0, below.size(), below) == 0) {
+            listed.push_back(session.Shorten(activity[++i].path));
+        }
+        out << indent << "list " << Join(listed) << "\n";
+    }
+    const std::vector<std::string> copied = session.TakeIncludeChanges();
+    if (!copied.empty()) {
+        out << "  new in " << session.Shorten(session.ProjectIncludeDirectory()) << ": "
+            << Join(copied) << "\n";
+    }
+    if (listedHostTree && !notedInclude) {
+        // The module copies host definitions into the project without a word when it cannot;
+        // what the host can see of the reason, it says once.
+        const std::string why = session.WhyIncludeIsNotWritable();
+        if (!why.empty()) {
+            notedInclude = true;
+            out << "  note: " << why << "\n";
+        }
+    }
+    for (const std::string& message : session.TakeMessages()) out << "  sink " << message << "\n";
+}
