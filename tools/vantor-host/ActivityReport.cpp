@@ -1,6 +1,7 @@
 // ActivityReport.cpp - The report after each command of what the module had the host do: group
 // files loaded, directories listed, files new in the project's Include directory, sink messages.
 #include "CommandText.h"
+#include "DefinitionFileNotes.h"
 #include "HostCommands.h"
 #include "HostFiles.h"
 #include "HostSession.h"
@@ -9,12 +10,27 @@ void HostCommands::ReportActivity() {
     const std::vector<HostActivity> activity = session.TakeActivity();
     bool listedHostTree = false;
     const std::string hostInclude = session.HostIncludeDirectory();
+    // What the host sees of the files the module passed over meanwhile, each said once.
+    std::vector<std::string> notes;
+    const auto note = [&](const std::string& text) {
+        if (!text.empty() && session.FirstTimeNoted(text)) notes.push_back(text);
+    };
     for (size_t i = 0; i < activity.size(); ++i) {
         const HostActivity& step = activity[i];
         const std::string indent(2 + 2 * static_cast<size_t>(step.depth), ' ');
         if (step.kind != HostActivity::ListedDirectory) {
             out << indent << "load " << session.Shorten(step.path)
                 << (step.kind == HostActivity::FailedGroup ? "  (failed)" : "") << "\n";
+            if (step.kind == HostActivity::FailedGroup) {
+                for (const std::string& behind : UnusableFilesBehind(session, step.path)) {
+                    note(behind);
+                }
+            } else {
+                note(StaleCopyNote(session, step.path));
+                for (const std::string& shadowed : ShadowedFileNotes(session, step.path)) {
+                    note(shadowed);
+                }
+            }
             continue;
         }
         if (step.path == hostInclude) listedHostTree = true;
@@ -46,5 +62,6 @@ void HostCommands::ReportActivity() {
             out << "  note: " << why << "\n";
         }
     }
+    for (const std::string& text : notes) out << "  note: " << text << "\n";
     for (const std::string& message : session.TakeMessages()) out << "  sink " << message << "\n";
 }

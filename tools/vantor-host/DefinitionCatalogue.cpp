@@ -29,24 +29,47 @@ bool DeclaredKind(std::string_view type, DefinitionKind& kind) {
     return false;
 }
 
-// The lines of a definition group file that naming needs, read in bounded memory: the header and
-// Guid lines, and each Channel line that declares an interface or a class with its Guid
-// settings. Other channels and their settings, comments, and lines the host would refuse are
-// left out; so is the trailer. False when the file cannot be read or carries no trailer.
-bool ReadNamingLines(const std::string& file, std::string& naming, GUID& trailerGuid) {
+// A path as a shell word: as it stands when it holds nothing a shell reads specially, else in
+// single quotes.
+std::string ShellWord(const std::string& path) {
+    const bool plain = !path.empty() && path.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789_-./:\\+,@%=") == std::string::npos;
+    if (plain) return path;
+    std::string quoted = "'";
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// What a file read for naming turned out to be.
+struct NamingFile {
     bool hasTrailer = false;
+    GUID trailerGuid{};
+    bool oldTrailerInside = false;  // text was added after a trailer
+};
+
+// The lines of a group file that naming needs, read in bounded memory: the header and Guid
+// lines, and each Channel line that declares an interface or a class with its Guid settings.
+// Other channels and their settings, comments, and lines the host would refuse are left out; so
+// is the trailer. False when the file cannot be read, or carries no trailer and withUnusable is
+// not set.
+bool ReadNamingLines(const std::string& file, bool withUnusable, std::string& naming,
+                     NamingFile& found) {
     std::string error;
     LineReader reader(kGroupFileMaxLineLength);
-    if (!ReadFileDefinitionTrailer(file, hasTrailer, trailerGuid, error) || !hasTrailer ||
-        !reader.Open(file, error) || reader.Size() < kDefinitionTrailerSize) {
+    if (!ReadFileDefinitionTrailer(file, found.hasTrailer, found.trailerGuid, error) ||
+        (!found.hasTrailer && !withUnusable) || !reader.Open(file, error)) {
         return false;
     }
-    reader.StopAt(reader.Size() - kDefinitionTrailerSize);
+    if (found.hasTrailer) reader.StopAt(reader.Size() - kDefinitionTrailerSize);
     int counted = 0;
     bool declaring = false;
     std::string_view raw;
     bool cut = false;
     while (reader.Next(raw, cut)) {
+        if (!found.oldTrailerInside && FindOldDefinitionTrailer(raw) != std::string_view::npos) {
+            found.oldTrailerInside = true;
+        }
         const std::string_view line = TrimGroupFileLine(raw);
         if (cut || line.empty() || line.front() == '#') continue;
         std::string_view key, value;
@@ -71,16 +94,37 @@ bool ReadNamingLines(const std::string& file, std::string& naming, GUID& trailer
     return !reader.Failed();
 }
 
-void AddDeclarations(const std::string& file, std::vector<CatalogueEntry>& entries) {
+// Why the module will not find or load the file's definitions, and how to mend it; empty when
+// it will.
+std::string ProblemOf(const std::string& file, const NamingFile& found, const GUID& groupGuid) {
+    // A file that ends in its trailer is found; the loader says what else is wrong with it.
+    const std::string word = ShellWord(file);
+    if (!found.hasTrailer && found.oldTrailerInside) {
+        return "has text after its definition trailer (it was edited after it was stamped): "
+               "vantor-defs strip " +
+               word + ", then vantor-defs stamp " + word;
+    }
+    if (!found.hasTrailer) return "carries no definition trailer: vantor-defs stamp " + word;
+    // A file whose trailer and Guid line differ is one the host refuses to load.
+    if (!GuidEquals(groupGuid, found.trailerGuid)) {
+        return "carries the definition trailer of " + FormatGuidText(found.trailerGuid) +
+               ", not of its Guid line: vantor-defs stamp " + word;
+    }
+    return std::string();
+}
+
+void AddDeclarations(const std::string& file, bool withUnusable,
+                     std::vector<CatalogueEntry>& entries) {
     std::string naming;
-    GUID trailerGuid{};
+    NamingFile found;
     ParsedGroup group;
     GroupFileError parseError;
-    // A file whose trailer and Guid line differ is one the host refuses to load.
-    if (!ReadNamingLines(file, naming, trailerGuid) || !ParseGroupFile(naming, group, parseError) ||
-        !GuidEquals(group.groupGuid, trailerGuid)) {
+    if (!ReadNamingLines(file, withUnusable, naming, found) ||
+        !ParseGroupFile(naming, group, parseError)) {
         return;
     }
+    const std::string problem = ProblemOf(file, found, group.groupGuid);
+    if (!problem.empty() && !withUnusable) return;
     for (const ParsedChannel& channel : group.channels) {
         DefinitionKind kind;
         if (!DeclaredKind(channel.typeText, kind)) continue;
@@ -88,24 +132,35 @@ void AddDeclarations(const std::string& file, std::vector<CatalogueEntry>& entri
             GUID item{};
             if (setting.key != "Guid" || !ParseGuidText(setting.value, item)) continue;
             entries.push_back(
-                {kind, std::string(channel.name), InterfaceDef{group.groupGuid, item}, file});
+                {kind, std::string(channel.name), InterfaceDef{group.groupGuid, item}, file,
+                 problem});
         }
     }
 }
 
-void AddTree(const std::string& directory, std::vector<CatalogueEntry>& entries) {
+void AddTree(const std::string& directory, bool withUnusable,
+             std::vector<CatalogueEntry>& entries) {
     DirectoryListing listing;
     std::string error;
     if (!ListDirectory(directory, kGroupFileExtension, listing, error)) return;
-    for (const std::string& name : listing.files)
-        AddDeclarations(JoinPath(directory, name), entries);
-    for (const std::string& name : listing.directories) AddTree(JoinPath(directory, name), entries);
+    for (const std::string& name : listing.files) {
+        AddDeclarations(JoinPath(directory, name), withUnusable, entries);
+    }
+    for (const std::string& name : listing.directories) {
+        AddTree(JoinPath(directory, name), withUnusable, entries);
+    }
 }
 
 }  // namespace
 
-std::vector<CatalogueEntry> ReadCatalogue(const std::vector<std::string>& roots) {
+std::vector<CatalogueEntry> ReadCatalogue(const std::vector<std::string>& roots,
+                                          bool withUnusable) {
     std::vector<CatalogueEntry> entries;
-    for (const std::string& root : roots) AddTree(root, entries);
+    for (const std::string& root : roots) AddTree(root, withUnusable, entries);
     return entries;
+}
+
+std::string DescribeUnusable(const CatalogueEntry& entry) {
+    return entry.file + " declares " +
+           (entry.name.empty() ? FormatDefText(entry.def) : entry.name) + " but " + entry.problem;
 }

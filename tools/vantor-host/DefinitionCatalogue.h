@@ -13,13 +13,22 @@ enum class DefinitionKind { Interface, Class };
 struct CatalogueEntry {
     DefinitionKind kind;
     std::string name;  // the channel's name in its group file; may be empty
-    InterfaceDef def;  // the group's GUID and the item's Guid setting
+    InterfaceDef def;  // the group's GUID (of its Guid line) and the item's Guid setting
     std::string file;
+    // Empty for a definition the module can find. Otherwise why it cannot, and how to mend that,
+    // to follow "FILE declares NAME but ": "carries no definition trailer: vantor-defs stamp
+    // FILE", or likewise for text after the trailer or a trailer of another GUID.
+    std::string problem;
 };
 
 // Every interface and class declared by the definition group files (.CGR with a definition
 // trailer) under each root, files before subdirectories, names sorted. Each file is streamed in
 // bounded memory and only its declarations are kept: files of any size cost their reading time
-// and no more. Unreadable files, files whose header or declarations do not parse or whose trailer
-// and Guid line differ, and links to directories are passed over.
-std::vector<CatalogueEntry> ReadCatalogue(const std::vector<std::string>& roots);
+// and no more. Unreadable files, files whose header or declarations do not parse, and links to
+// directories are passed over; so are .CGR files without an accepted trailer, or whose trailer
+// and Guid line differ, unless withUnusable is set: their declarations then come with a problem.
+std::vector<CatalogueEntry> ReadCatalogue(const std::vector<std::string>& roots,
+                                          bool withUnusable = false);
+
+// "FILE declares NAME but PROBLEM", with the name or, for a channel without one, its identity.
+std::string DescribeUnusable(const CatalogueEntry& entry);

@@ -95,10 +95,20 @@ bool HostCommands::ResolveItem(DefinitionKind kind, const std::string& text, Int
     ForEachRegistered(registry, kind, [&](const std::string& name, const InterfaceDef& candidate) {
         consider(matches, name, candidate);
     });
+    // Declarations in files the module cannot find or load: named when nothing else matches.
+    NameMatches<size_t> unusable(text);
+    std::vector<CatalogueEntry> catalogue;
     if (matches.Found().empty()) {
-        for (const CatalogueEntry& entry :
-             ReadCatalogue({session.ProjectDirectory(), session.HostIncludeDirectory()})) {
-            consider(entry.kind == kind ? matches : ofOtherKind, entry.name, entry.def);
+        catalogue =
+            ReadCatalogue({session.ProjectDirectory(), session.HostIncludeDirectory()}, true);
+        for (size_t i = 0; i < catalogue.size(); ++i) {
+            const CatalogueEntry& entry = catalogue[i];
+            if (entry.problem.empty()) {
+                consider(entry.kind == kind ? matches : ofOtherKind, entry.name, entry.def);
+            } else if (entry.kind == kind &&
+                       (byGuid ? GuidEquals(entry.def.itemGuid, item) : true)) {
+                unusable.Consider(byGuid ? text : entry.name, i);
+            }
         }
         ForEachRegistered(registry, other,
                           [&](const std::string& name, const InterfaceDef& candidate) {
@@ -112,6 +122,10 @@ bool HostCommands::ResolveItem(DefinitionKind kind, const std::string& text, Int
                     (other == DefinitionKind::Class ? "a class" : "an interface") + ", not " +
                     (kind == DefinitionKind::Class ? "a class" : "an interface") + " (describe " +
                     text + " shows it)";
+            return false;
+        }
+        if (!unusable.Found().empty()) {
+            error = DescribeUnusable(catalogue[unusable.Found().front()]);
             return false;
         }
         error = std::string("no ") + what + (byGuid ? " with the item GUID " : " named ") + text +

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -96,6 +97,9 @@ public:
     // writable); empty when nothing speaks against it.
     std::string WhyIncludeIsNotWritable() const;
 
+    // True the first time a note is given in this session: each note is said once.
+    bool FirstTimeNoted(const std::string& note) { return notesGiven.insert(note).second; }
+
     // Adds a function, or replaces the one of the same instance and member.
     void SetFunction(const ScriptFunction& function);
     const std::vector<ScriptFunction>& Functions() const { return functions; }
@@ -141,4 +145,5 @@ private:
     std::map<std::tuple<int, int, std::string>, size_t> functionIndex;
     FileStamps includeStamps;
     size_t messagesSeen[3] = {0, 0, 0};
+    std::set<std::string> notesGiven;
 };

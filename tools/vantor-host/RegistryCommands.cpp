@@ -7,6 +7,7 @@
 
 #include "CommandHandlers.h"
 #include "CommandText.h"
+#include "DefinitionFileNotes.h"
 #include "GuidText.h"
 #include "HostCommands.h"
 #include "HostSession.h"
@@ -55,7 +56,10 @@ bool Load(HostCommands& host, const Words& args, std::string& error) {
     std::ostream& out = host.Out();
     out << args[0] << " ";
     if (name.empty()) {  // found items always have one
-        out << FormatDefText(def) << ": not found\n";
+        out << FormatDefText(def) << ": not found";
+        // The module passes over a file it cannot use without a word; the host names it.
+        const std::string unusable = UnusableFileDeclaring(session, def);
+        out << (unusable.empty() ? std::string() : "; " + unusable) << "\n";
         return true;
     }
     out << name << ": slot " << slot << ", " << FormatDefText(found)

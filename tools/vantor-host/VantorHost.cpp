@@ -88,15 +88,23 @@ int RunHost(const Options& options, const std::string& application, const std::s
         }
         std::ostream discard(nullptr);
         session.End(discard);
+        // The notes name files the module passed over, often the cause itself: beside the
+        // reason too.
+        std::istringstream lines(shown.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.compare(0, 8, "  note: ") == 0) error += "\n" + line;
+        }
         return Fail(error);
     }
     if (options.quiet) {
-        // No account of the start-up; what the sinks received is still shown.
+        // No account of the start-up; what the sinks received, and the notes, are still shown.
         std::ostringstream hidden;
         HostCommands(session, hidden).ReportActivity();
         std::istringstream lines(hidden.str());
         for (std::string line; std::getline(lines, line);) {
-            if (line.compare(0, 7, "  sink ") == 0) std::cout << line << "\n";
+            if (line.compare(0, 7, "  sink ") == 0 || line.compare(0, 8, "  note: ") == 0) {
+                std::cout << line << "\n";
+            }
         }
     } else {
         std::cout << "Start-up\n" << account.str();
