@@ -98,8 +98,17 @@ void ReturnFreedMemory() { _heapmin(); }
 
 namespace {
 
+// The reason in the words the C library uses where it has them, as on POSIX.
 std::string SystemErrorText(DWORD code) {
-    return std::error_code(static_cast<int>(code), std::system_category()).message();
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return std::strerror(ENOENT);
+        case ERROR_ACCESS_DENIED:
+            return std::strerror(EACCES);
+        default:
+            return std::error_code(static_cast<int>(code), std::system_category()).message();
+    }
 }
 
 }  // namespace
