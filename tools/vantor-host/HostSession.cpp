@@ -85,16 +85,26 @@ private:
     HostEngine& engine;
 };
 
-// The GUID on the group file's Guid line, or zero when the file does not parse.
+// The GUID on the group file's Guid line, or zero when its head (the header and Guid lines)
+// does not parse. Only the head is read: the load that follows reads the file whole.
 GUID GroupGuidOf(const std::string& path) {
-    std::string bytes;
     std::string error;
+    LineReader reader(kGroupFileMaxLineLength);
+    if (!reader.Open(path, error)) return GUID{};
+    std::string head;
+    int kept = 0;
+    std::string_view raw;
+    bool cut = false;
+    while (kept < 2 && reader.Next(raw, cut)) {
+        const std::string_view line = TrimGroupFileLine(raw);
+        if (cut) return GUID{};
+        if (line.empty() || line.front() == '#') continue;
+        head.append(line.data(), line.size()).push_back('\n');
+        ++kept;
+    }
     ParsedGroup group;
     GroupFileError parseError;
-    if (!ReadRegularFile(path, bytes, error) || !ParseGroupFile(bytes, group, parseError)) {
-        return GUID{};
-    }
-    return group.groupGuid;
+    return ParseGroupFile(head, group, parseError) ? group.groupGuid : GUID{};
 }
 
 std::string WithoutTrailingSeparator(std::string path) {
@@ -211,6 +221,7 @@ bool HostSession::Start(const std::string& application, const std::string& proje
     registry->SetLoadingGroup(projectText.c_str(), GroupGuidOf(projectText));
     const size_t messagesBefore = engine->messageSinkC.Messages().size();
     Zem_ChannelGroup* loaded = engine->LoadChannelGroup(projectText.c_str(), 0);
+    ReturnFreedMemory();  // the file's bytes and its parsed form
     project = dynamic_cast<StandInChannelGroup*>(loaded);
     if (project == nullptr) {
         // The first message is the first cause: a nested load that failed is reported before

@@ -65,6 +65,8 @@ bool Frames(HostCommands& host, const Words& args, std::string& error) {
         return false;
     }
     HostSession& session = host.Session();
+    // Frames may sleep for long: what the script showed so far is seen meanwhile.
+    if (milliseconds > 0) host.Out() << std::flush;
     const HostSession::FrameRun run =
         session.RunFrames(static_cast<int>(count), static_cast<int>(milliseconds),
                           [] { return InterruptPending() || EndRequest() != 0; });

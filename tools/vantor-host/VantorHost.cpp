@@ -198,7 +198,6 @@ int main(int argc, char** argv) {
         scriptName = fs::path(script).filename().string();
     }
 
-    std::ifstream file;
     std::unique_ptr<LineInput> input;
     CommandSource source{"standard input", false, std::string()};
     PromptSettings prompt;
@@ -217,10 +216,10 @@ int main(int argc, char** argv) {
         }
         input = StandardInputLines(shown ? &prompt : nullptr, std::cout);
     } else {
-        if (!OpenScript(script, scriptName, file, error)) return Fail(error);
+        input = ScriptFileLines(script, scriptName, error);
+        if (input == nullptr) return Fail(error);
         source.name = scriptName;
         source.directory = fs::path(script).parent_path().string();
-        input = StreamLines(file);
     }
     if (!bundled) {
         return RunHost(options, options.application, options.project, *input, source, completer);
