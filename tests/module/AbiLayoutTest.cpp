@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "definitions/InterfaceGroupScan.h"
@@ -118,17 +119,37 @@ TEST(DefinitionClasses, HaveTheirOneVirtualOperationFirst) {
     EXPECT_EQ(SlotOf(&InterfaceManagement::LoadAllProjectFiles), 0);
 }
 
-// Every data member at its byte offset, from the one list of the binary interface's layout.
+// Every data member of the Selected classes at its byte offset, and their sizes, from the one list
+// of the binary interface's layout.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-TEST(DataMembers, SitAtTheirByteOffsets) {
-#define IU_ABI_MEMBER(Class, member, offset) \
-    EXPECT_EQ(offsetof(Class, member), static_cast<size_t>(offset)) << #Class "::" #member;
-#define IU_ABI_SIZE(Class, size) EXPECT_EQ(sizeof(Class), static_cast<size_t>(size)) << #Class;
+template <typename... Selected>
+void ExpectLayoutOf() {
+#define IU_ABI_MEMBER(Class, member, offset)                                        \
+    if constexpr ((std::is_same_v<Class, Selected> || ...)) {                       \
+        EXPECT_EQ(offsetof(Class, member), static_cast<size_t>(offset)) << #member; \
+    }
+#define IU_ABI_SIZE(Class, size)                                                 \
+    if constexpr ((std::is_same_v<Class, Selected> || ...)) {                    \
+        EXPECT_EQ(sizeof(Class), static_cast<size_t>(size)) << "sizeof " #Class; \
+    }
 #include "AbiLayout.inc"
 #undef IU_ABI_MEMBER
 #undef IU_ABI_SIZE
 }
 #pragma GCC diagnostic pop
+
+TEST(RegistryDataMembers, SitAtTheirByteOffsetsAfterTheBase) {
+    ExpectLayoutOf<Zem_Channel, Oru_InterfaceUnique>();
+}
+
+// Other modules read the record lent by GetUniqueCombinationInstanceInfo by offset.
+TEST(InstanceRecord, HasItsFieldsAtTheirOffsets) {
+    ExpectLayoutOf<UniqueCombinationInstanceInfo>();
+}
+
+TEST(ProfilerDataMembers, SitAtTheirByteOffsets) {
+    ExpectLayoutOf<ProfileOO, FunctionTimeRecord>();
+}
 
 }  // namespace
