@@ -340,6 +340,23 @@ void HostSession::SetFunction(const ScriptFunction& function) {
     functions.push_back(function);
 }
 
+int HostSession::RemoveFunctionsAt(int group, int channel) {
+    const size_t before = functions.size();
+    functions.erase(std::remove_if(functions.begin(), functions.end(),
+                                   [&](const ScriptFunction& function) {
+                                       return function.groupIndex == group &&
+                                              function.channelIndex == channel;
+                                   }),
+                    functions.end());
+    functionIndex.clear();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const ScriptFunction& function = functions[i];
+        functionIndex.emplace(
+            std::make_tuple(function.groupIndex, function.channelIndex, function.path), i);
+    }
+    return static_cast<int>(before - functions.size());
+}
+
 std::vector<std::string> HostSession::FunctionPathsAt(int group, int channel) const {
     std::vector<std::string> paths;
     for (auto it = functionIndex.lower_bound(std::make_tuple(group, channel, std::string()));
@@ -352,7 +369,8 @@ std::vector<std::string> HostSession::FunctionPathsAt(int group, int channel) co
 }
 
 HostSession::FrameRun HostSession::RunFrames(int count, int minimumMilliseconds,
-                                             const std::function<bool()>& stop) {
+                                             const std::function<bool()>& stop,
+                                             const std::function<void(int, double)>& progress) {
     // A stop is noticed within this while a frame sleeps.
     constexpr std::chrono::milliseconds kSleepSlice(10);
     const int textsBefore = FeedbackTextCount();
@@ -374,6 +392,7 @@ HostSession::FrameRun HostSession::RunFrames(int count, int minimumMilliseconds,
         engine->SendEvent(3, 0);
         ++frame;
         stopped = stopped || (stop && stop());
+        if (progress) progress(frame, std::chrono::duration<double>(Clock::now() - start).count());
     }
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     return {elapsed.count(), FeedbackTextCount() - textsBefore, frame};

@@ -45,6 +45,7 @@ struct Options {
     bool demo = false;
     bool keep = false;
     bool quiet = false;
+    OutputFormat format = OutputFormat::Text;
 };
 
 // Where the prompt's history is kept: <user data>/vantor-host/history; empty when there is no
@@ -75,6 +76,9 @@ int RunHost(const Options& options, const std::string& application, const std::s
             LineInput& input, const CommandSource& source, HostCommands*& completer) {
     HostSession session;
     HostCommands commands(session, std::cout);
+    commands.SetFormat(options.format);
+    // Progress lines only where a person watches them.
+    if (StandardErrorIsATerminal()) commands.SetProgressOutput(&std::cerr);
     std::ostringstream account;
     std::string error;
     if (!session.Start(application, project, account, error)) {
@@ -149,6 +153,11 @@ int main(int argc, char** argv) {
     app.add_flag("-k,--keep", options.keep, "Keep the scratch copy of the bundled example");
     app.add_flag("-q,--quiet", options.quiet,
                  "No account of the start-up and the end: only the commands' answers");
+    std::string format = "text";
+    app.add_option("--format", format,
+                   "How tables are written: text (aligned, the default), tsv (a header line, then "
+                   "tab-separated rows) or json (JSON Lines: one object a row)")
+        ->check(CLI::IsMember({"text", "tsv", "json"}));
     app.set_version_flag("--version", std::string(kProgram) + " " + VANTOR_HOST_VERSION);
     app.footer(
         "A script stops at its first refused line. Exit status: 0 the commands ran, 1 a script "
@@ -167,6 +176,7 @@ int main(int argc, char** argv) {
                   << kProgram << ": --help lists the options\n";
         return kExitUsage;
     }
+    ParseOutputFormat(format, options.format);
     if (options.application.empty() != options.project.empty()) {
         std::cerr << kProgram << ": give both APP and PROJECT, or neither (--help says more)\n";
         return kExitUsage;
