@@ -28,8 +28,8 @@ ClassInstanceChannel* ClassInstanceChannel::Create(EngineInterface* engine,
     instance->engine = engine;
     instance->SetChannelGroup(group);
     std::string reason;
-    int valueIndex = -1;
-    if (!instance->Join(classDef, PendingValues(), reason, valueIndex)) {
+    const ChannelSetting* refused = nullptr;
+    if (!instance->Join(classDef, ChannelSettings(), reason, refused)) {
         delete instance;
         if (error != nullptr) *error = reason;
         return nullptr;
@@ -56,8 +56,18 @@ void ClassInstanceChannel::ReleaseUniqueID(int id) {
 
 int ClassInstanceChannel::GetUniqueID(int /*reserved*/) { return uniqueID; }
 
-bool ClassInstanceChannel::Join(const ClassDef& classDef, const PendingValues& values,
-                                std::string& error, int& valueIndex) {
+namespace {
+
+constexpr std::string_view kValuePrefix = "value.";
+
+bool IsValueSetting(const ChannelSetting& setting) {
+    return setting.key.substr(0, kValuePrefix.size()) == kValuePrefix;
+}
+
+}  // namespace
+
+bool ClassInstanceChannel::Join(const ClassDef& classDef, ChannelSettings settings,
+                                std::string& error, const ChannelSetting*& refused) {
     if (classChannel != nullptr) {
         error = "the instance belongs to a class already";
         return false;
@@ -75,33 +85,34 @@ bool ClassInstanceChannel::Join(const ClassDef& classDef, const PendingValues& v
     }
     classChannel = target;
     instanceIndex = target->AttachInstance(this);
-    // Values are checked on copies first, so a refused one leaves the instance unjoined.
-    std::vector<std::pair<MemberValue*, MemberValue>> writes;
-    for (size_t i = 0; i < values.size(); ++i) {
-        MemberValue* value = GetValue(values[i].first);
-        MemberValue copy = value != nullptr ? *value : MemberValue();
-        if (value == nullptr || !copy.SetFromText(values[i].second, &error)) {
-            if (value == nullptr) error = "the class has no value " + values[i].first;
-            valueIndex = static_cast<int>(i);
+    // Values are all checked first, so a refused one leaves the instance unjoined; then written
+    // (looked up once more, which costs less than keeping what the first walk found).
+    for (const ChannelSetting& setting : settings) {
+        if (!IsValueSetting(setting)) continue;
+        const std::string_view path = setting.key.substr(kValuePrefix.size());
+        const MemberValue* value = GetValue(path);
+        if (value == nullptr || !value->Accepts(setting.value, &error)) {
+            if (value == nullptr) error = "the class has no value " + std::string(path);
+            refused = &setting;
             target->DetachInstance(instanceIndex);
             classChannel = nullptr;
             instanceIndex = -1;
             return false;
         }
-        writes.emplace_back(value, copy);
     }
-    for (auto& write : writes) *write.first = write.second;
+    for (const ChannelSetting& setting : settings) {
+        if (IsValueSetting(setting)) {
+            GetValue(setting.key.substr(kValuePrefix.size()))->SetFromText(setting.value, nullptr);
+        }
+    }
     registry = found;
     registry->GetNewUniqueClassInstanceID(target->GetClassSlot(), instanceIndex, this);
     return true;
 }
 
-bool ClassInstanceChannel::Configure(const std::vector<ChannelSetting>& settings,
-                                     std::string& error, int& errorLine) {
+bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
     const ChannelSetting* classSetting = nullptr;
     ClassDef classDef{};
-    PendingValues values;
-    std::vector<const ChannelSetting*> valueSettings;
     for (const ChannelSetting& setting : settings) {
         if (setting.key == "Class") {
             if (!ParseDefText(setting.value, classDef)) {
@@ -109,10 +120,7 @@ bool ClassInstanceChannel::Configure(const std::vector<ChannelSetting>& settings
                                            errorLine);
             }
             classSetting = &setting;
-        } else if (setting.key.compare(0, 6, "value.") == 0) {
-            values.emplace_back(setting.key.substr(6), setting.value);
-            valueSettings.push_back(&setting);
-        } else {
+        } else if (!IsValueSetting(setting)) {
             return objectmodel::Refuse(setting,
                                        "unknown key; a class instance takes Class and "
                                        "value.<Label>.<Member>",
@@ -125,11 +133,10 @@ bool ClassInstanceChannel::Configure(const std::vector<ChannelSetting>& settings
         return false;
     }
     std::string reason;
-    int valueIndex = -1;
-    if (!Join(classDef, values, reason, valueIndex)) {
-        const ChannelSetting& at =
-            valueIndex >= 0 ? *valueSettings[static_cast<size_t>(valueIndex)] : *classSetting;
-        return objectmodel::Refuse(at, reason, error, errorLine);
+    const ChannelSetting* refused = nullptr;
+    if (!Join(classDef, settings, reason, refused)) {
+        return objectmodel::Refuse(refused != nullptr ? *refused : *classSetting, reason, error,
+                                   errorLine);
     }
     return true;
 }
@@ -139,9 +146,9 @@ MemberValue* ClassInstanceChannel::GetValue(int position, int memberIndex) const
     return classChannel->GetInstanceValue(instanceIndex, position, memberIndex);
 }
 
-bool ClassInstanceChannel::Locate(const std::string& path, int& position, int& memberIndex) const {
-    std::string label;
-    std::string member;
+bool ClassInstanceChannel::Locate(std::string_view path, int& position, int& memberIndex) const {
+    std::string_view label;
+    std::string_view member;
     if (classChannel == nullptr || !objectmodel::SplitValuePath(path, label, member)) return false;
     position = classChannel->FindPosition(label);
     InterfaceChannel* item = classChannel->GetPositionInterface(position);
@@ -149,7 +156,7 @@ bool ClassInstanceChannel::Locate(const std::string& path, int& position, int& m
     return memberIndex >= 0;
 }
 
-MemberValue* ClassInstanceChannel::GetValue(const std::string& path) const {
+MemberValue* ClassInstanceChannel::GetValue(std::string_view path) const {
     int position = -1;
     int memberIndex = -1;
     return Locate(path, position, memberIndex) ? GetValue(position, memberIndex) : nullptr;

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "DefinitionTrailer.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
+#include "TrailerFiles.h"
 #include "vantor/Channel.h"
 
 namespace {
@@ -33,11 +33,13 @@ std::string WriteBack(const ParsedGroup& group) {
     std::string text =
         std::string(kGroupFileHeader) + "\r\nGuid " + FormatGuidText(group.groupGuid) + "\r\n";
     for (const ParsedChannel& channel : group.channels) {
-        text += "Channel " + channel.typeText;
-        if (!channel.name.empty()) text += " " + channel.name;
+        text += "Channel ";
+        text += channel.typeText;
+        if (!channel.name.empty()) (text += " ") += channel.name;
         text += "\r\n";
         for (const ChannelSetting& setting : channel.settings) {
-            text += setting.key + "=" + setting.value + "\r\n";
+            ((text += setting.key) += "=") += setting.value;
+            text += "\r\n";
         }
     }
     return text;
@@ -84,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ParsedChannel& channel : group.channels) {
         if (channel.typeText.empty()) Fail("channel without a type");
         if (channel.name.size() >= static_cast<size_t>(Zem_Channel::kNameSize)) {
-            Fail("channel name too long", channel.name);
+            Fail("channel name too long", std::string(channel.name));
         }
         for (size_t a = 0; a < channel.settings.size(); ++a) {
             for (size_t b = a + 1; b < channel.settings.size(); ++b) {

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "DefinitionTrailer.h"
+#include "TrailerFiles.h"
 #include "FileSaves.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"

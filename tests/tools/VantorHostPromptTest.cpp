@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "VantorHostFixture.h"
@@ -27,14 +33,15 @@ protected:
     }
     // vantor-host on the bundled example, at its prompt (or running args).
     std::unique_ptr<hosttestplatform::TerminalProgram> Start(
-        const std::vector<std::string>& arguments = {"--script", "-"}) {
-        auto program = std::make_unique<hosttestplatform::TerminalProgram>(
-            VANTOR_HOST, arguments,
+        const std::vector<std::string>& arguments = {"--script", "-"},
+        const std::string& program = VANTOR_HOST) {
+        auto started = std::make_unique<hosttestplatform::TerminalProgram>(
+            program, arguments,
             hosttestplatform::TerminalProgram::Environment{{"TMPDIR", scratch.Root()},
                                                            {"XDG_DATA_HOME", work.Path("data")},
                                                            {"TERM", "xterm"}});
-        EXPECT_EQ(program->Error(), "");
-        return program;
+        EXPECT_EQ(started->Error(), "");
+        return started;
     }
     bool ScratchRemoved() { return std::filesystem::is_empty(scratch.Root()); }
 };
@@ -122,6 +129,35 @@ TEST_F(VantorHostOnATerminal, TermAndHangUpEndTheRunInOrderAtThePromptAndInAScri
     }
 }
 
+// Standard input that is a pipe stays as it is: a line that is still coming (here half a line,
+// its writer silent) is waited for, and SIGTERM or Ctrl-C's SIGINT during that wait ends the
+// run at once and in order.
+TEST_F(VantorHostOnATerminal, ASignalDuringALineStillComingEndsTheRunInOrder) {
+    IU_SKIP_ON_WINDOWS("a FIFO is a POSIX file; the Windows console's events have their own test");
+#if !defined(_WIN32)
+    const struct {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGINT, kInterruptedExitStatus}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const std::string fifo = work.Path("input-" + std::to_string(c.signal));
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Held open for writing, so that the program's open does not wait for a writer.
+        const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(write(writer, "instances\nget cra", 18), 18);
+        auto host = Start({"-c", "exec \"$0\" < \"$1\"", VANTOR_HOST, fifo}, "/bin/sh");
+        ASSERT_TRUE(host->WaitFor("crate-1", kPatience)) << host->Output();
+        host->Signal(c.signal);
+        EXPECT_EQ(host->WaitForExit(kPatience), c.exitCode) << host->Output();
+        EXPECT_TRUE(Contains(host->Output(), "modules   unloaded")) << host->Output();
+        EXPECT_TRUE(ScratchRemoved());
+        close(writer);
+    }
+#endif
+}
+
 TEST_F(VantorHostOnATerminal, HistoryIsKeptInTheUsersDataDirectoryAndComesBackWithUp) {
     IU_SKIP_WITHOUT_A_TERMINAL();
     {
@@ -143,6 +179,45 @@ TEST_F(VantorHostOnATerminal, HistoryIsKeptInTheUsersDataDirectoryAndComesBackWi
     EXPECT_TRUE(host->WaitFor("crate-1 Shape.Area = 2.5", kPatience)) << host->Output();
     host->Type("quit\r");
     EXPECT_EQ(host->WaitForExit(kPatience), 0);
+}
+
+TEST_F(VantorHostOnATerminal, FramesOfMoreThanASecondShowAProgressLineThatGoesBeforeTheAnswer) {
+    IU_SKIP_WITHOUT_A_TERMINAL();
+    auto host = Start();
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
+    host->Type("frames 160 10\r");  // about 1.6 s
+    ASSERT_TRUE(host->WaitFor(" of 160, ", kPatience)) << host->Output();
+    EXPECT_TRUE(host->WaitFor(" a second, ", kPatience)) << host->Output();
+    EXPECT_TRUE(host->WaitFor(" s left", kPatience)) << host->Output();
+    ASSERT_TRUE(host->WaitFor("160 frames in ", kPatience)) << host->Output();
+    // The line is wiped: the answer starts a line, after spaces and a carriage return.
+    EXPECT_TRUE(std::regex_search(host->Output(), std::regex("s left *\r *\r160 frames in ")))
+        << host->Output();
+    host->Type("frames 3\r");  // quick: no line
+    ASSERT_TRUE(host->WaitFor("3 frames in ", kPatience)) << host->Output();
+    const std::string output = host->Output();
+    EXPECT_EQ(output.find("of 3, ", output.rfind("frames 3")), std::string::npos) << output;
+    host->Type("quit\r");
+    EXPECT_EQ(host->WaitForExit(kPatience), 0) << host->Output();
+}
+
+TEST_F(VantorHostOnATerminal, CtrlCInAHistorySearchLeavesTheSearchForAFreshPrompt) {
+    IU_SKIP_WITHOUT_A_TERMINAL();
+    auto host = Start();
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
+    host->Type("get crate-1 Shape.Area\r");
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience)) << host->Output();
+    host->Type("\x12Shape");
+    ASSERT_TRUE(host->WaitFor("Shape", kPatience)) << host->Output();
+    host->Type("\x03");
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience)) << "Ctrl-C left the search\n"
+                                                      << host->Output();
+    // What is typed now is a line of its own, neither a search nor the line found.
+    host->Type("instances\r");
+    EXPECT_TRUE(host->WaitFor("table-1   0:1", kPatience)) << host->Output();
+    EXPECT_FALSE(Contains(host->Output(), "unknown command")) << host->Output();
+    host->Type("quit\r");
+    EXPECT_EQ(host->WaitForExit(kPatience), 0) << host->Output();
 }
 
 TEST_F(VantorHostOnATerminal, TabCompletesCommandsInstancesClassesAndMembers) {
