@@ -83,32 +83,16 @@ int RunUnderFileSizeLimit(uint64_t, const std::function<int()>&) { return -1; }
 int RunEndedAfter(const std::string& program, const std::vector<std::string>& arguments,
                   unsigned microseconds, bool& killed) {
     killed = false;
-    // The tests' paths hold no quotes: each argument quoted whole is taken back as it is.
-    std::string line = "\"" + program + "\"";
-    for (const std::string& argument : arguments) line += " \"" + argument + "\"";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE null = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    &inherit, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = null;
-    startup.hStdOutput = null;
-    startup.hStdError = null;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
-    CloseHandle(null);
-    if (!started) return -1;
-    const DWORD milliseconds = microseconds / 1000u;
-    if (WaitForSingleObject(process.hProcess, milliseconds) == WAIT_TIMEOUT) {
-        killed = TerminateProcess(process.hProcess, 137) != FALSE;
-        WaitForSingleObject(process.hProcess, INFINITE);
+    testplatform::StartedProgram started;
+    if (!testplatform::StartProgram(program, arguments, "", 0, started)) return -1;
+    const HANDLE process = started.handle;
+    if (WaitForSingleObject(process, microseconds / 1000u) == WAIT_TIMEOUT) {
+        killed = TerminateProcess(process, 137) != FALSE;
+        WaitForSingleObject(process, INFINITE);
     }
     DWORD status = 0;
-    const bool exited = GetExitCodeProcess(process.hProcess, &status) != FALSE;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const bool exited = GetExitCodeProcess(process, &status) != FALSE;
+    CloseHandle(process);
     return exited && !killed ? static_cast<int>(status) : -1;
 }
 

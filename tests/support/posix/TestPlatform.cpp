@@ -128,6 +128,11 @@ bool MakeDirectoryLink(const std::string& target, const std::string& link) {
     return MakeSymbolicLink(target, link);
 }
 
+bool StartProgram(const std::string&, const std::vector<std::string>&, const std::string&,
+                  unsigned long, StartedProgram&) {
+    return false;
+}
+
 void SetNoSpaceError() { errno = ENOSPC; }
 
 std::string NoSpaceErrorText() { return std::strerror(ENOSPC); }

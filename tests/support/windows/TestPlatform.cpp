@@ -95,6 +95,36 @@ bool MakeDirectoryLink(const std::string& target, const std::string& link) {
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& outPath, unsigned long flags, StartedProgram& started) {
+    std::string commandLine = Quoted(program);
+    for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE out = outPath.empty()
+                           ? CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         &inherit, OPEN_EXISTING, 0, nullptr)
+                           : InheritableOutput(outPath);
+    const HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                  OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION process{};
+    const bool made = out != INVALID_HANDLE_VALUE &&
+                      CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                     flags, nullptr, nullptr, &startup, &process);
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    if (!made) return false;
+    CloseHandle(process.hThread);
+    started.handle = process.hProcess;
+    started.id = process.dwProcessId;
+    return true;
+}
+
 void SetNoSpaceError() { SetLastError(ERROR_DISK_FULL); }
 
 // The system's message without its closing full stop and line break, as the host words it.

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "TestPlatform.h"
+
 namespace hosttestplatform {
 
 const char kTemporaryDirectoryVariable[] = "TMP";
@@ -85,31 +87,15 @@ int RunAndRaiseConsoleBreak(const std::string& program, const std::vector<std::s
     // to raise the event on it.
     const bool ownConsole = GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS);
     SetConsoleCtrlHandler(IgnoreBreak, TRUE);
-    // The tests' paths hold no quotes: each argument quoted whole is taken back as it is.
-    std::string line = "\"" + program + "\"";
-    for (const std::string& argument : arguments) line += " \"" + argument + "\"";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE out =
-        CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    const HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                  OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
-    PROCESS_INFORMATION process{};
     const DWORD flags = CREATE_NEW_PROCESS_GROUP | (ownConsole ? 0 : CREATE_NEW_CONSOLE);
-    const BOOL started = CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, flags,
-                                        nullptr, nullptr, &startup, &process);
-    CloseHandle(out);
-    CloseHandle(in);
-    if (!started) {
+    testplatform::StartedProgram started;
+    if (!testplatform::StartProgram(program, arguments, outPath, flags, started)) {
         error = "cannot start " + program;
         return -1;
     }
+    PROCESS_INFORMATION process{};
+    process.hProcess = started.handle;
+    process.dwProcessId = started.id;
     // The new console is there once the program runs: joined as soon as it can be.
     bool joined = ownConsole;
     for (int tries = 0; !joined && tries < 20; ++tries) {
@@ -139,7 +125,6 @@ int RunAndRaiseConsoleBreak(const std::string& program, const std::vector<std::s
     }
     WaitForSingleObject(process.hProcess, INFINITE);
     if (joined && !ownConsole) FreeConsole();
-    CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return status;
 }
