@@ -3,6 +3,7 @@
 // the example rendered by Graphviz's dot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -125,7 +126,8 @@ TEST_F(VantorDefsSearch, WhichAgreesWithWhatVantorHostLoadsOnTheBundledExample) 
             answer.replace(at, from.size(), to);
         }
     }
-    EXPECT_EQ(UnixLines(answer), Native(block[1].str())) << "docs and program differ";
+    std::replace(answer.begin(), answer.end(), '\\', '/');  // the page writes '/' alone
+    EXPECT_EQ(UnixLines(answer), block[1].str()) << "docs and program differ";
     const std::vector<std::string> loaded = HostLoads(items);
     ASSERT_EQ(loaded.size(), said.size());
     for (size_t i = 0; i < said.size(); ++i) {

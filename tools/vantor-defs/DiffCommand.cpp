@@ -281,6 +281,8 @@ int RunDiff(const DiffOptions& options) {
     std::error_code failure;
     std::string oldRoot = options.oldPath;
     std::string oldDisplay = options.oldPath;
+    // An interrupt takes effect once the scratch directory is gone.
+    const DeferredInterrupts deferred;
     Scratch scratch;
     if (!options.gitRevision.empty()) {
         if (options.gitRevision.front() == '-') {
