@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ProgramRun.h"
 #include "TestPlatform.h"
+#include "TrailerFiles.h"
 #include "VantorDefsFixture.h"
 
 namespace {

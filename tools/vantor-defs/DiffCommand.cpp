@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "AllowList.h"
-#include "DefinitionTrailer.h"
 #include "DefinitionTree.h"
 #include "DefsFileCommands.h"
 #include "DefsPlatform.h"
@@ -17,6 +16,7 @@
 #include "GitTree.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "TrailerFiles.h"
 
 namespace fs = std::filesystem;
 
