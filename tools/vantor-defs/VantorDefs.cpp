@@ -161,7 +161,8 @@ struct CommandArguments {
     const char* arguments;
 };
 constexpr CommandArguments kCommands[] = {
-    {"show", "FILE"}, {"stamp", "FILE [GUID] [--force]"}, {"strip", "FILE"}, {"check", "FILE"},
+    {"show", "FILE"},  {"stamp", "FILE [GUID] [--force]"},
+    {"strip", "FILE"}, {"check", "[--app DIR] FILE..."},
     {"scan", "DIR"},
 };
 constexpr char kProgram[] = "vantor-defs";
@@ -274,11 +275,16 @@ int main(int argc, char** argv) {
 
     CLI::App* strip = AddFileCommand(
         app, "strip", "Remove FILE's definition trailer, and any old trailer left inside it", path);
-    CLI::App* check =
-        AddFileCommand(app, "check",
-                       "Parse FILE as the host's loader does (channel types are not "
-                       "looked up) and report FILE:LINE: reason when it does not parse",
-                       path);
+    std::vector<std::string> checked;
+    std::string application;
+    CLI::App* check = app.add_subcommand(
+        "check",
+        "Parse each FILE as the host's loader does and report FILE:LINE: reason where it does not "
+        "parse; with --app, also look its channel types up in the application's channel modules "
+        "and check the object model's settings as the loader does");
+    check->add_option("FILE", checked, "Group files")->required();
+    check->add_option("--app", application,
+                      "Application directory whose channels/ modules give the channel types");
 
     CLI::App* scan = app.add_subcommand(
         "scan",
@@ -296,6 +302,6 @@ int main(int argc, char** argv) {
     if (show->parsed()) return ShowTrailer(path);
     if (stamp->parsed()) return StampFile(path, guidText, force);
     if (strip->parsed()) return StripFile(path);
-    if (check->parsed()) return CheckFile(path);
+    if (check->parsed()) return CheckFiles(checked, application);
     return Scan(path);
 }
