@@ -134,8 +134,7 @@ bool InterfaceGroupScan::AddRegularFileEntry(GroupFileEntry* entry) {
     }
     const int slot = found->second;
     auto* listed = static_cast<GroupFileEntry*>(entries.GetItem(slot));
-    // The listed file stays unless it was created later than the new one.
-    if (CompareFileTime(&listed->creationTime, &entry->creationTime) != 1) return false;
+    if (!OfferedFileReplacesListed(listed->creationTime, entry->creationTime)) return false;
     delete listed;
     entries.SetItem(entry, slot);
     return true;
@@ -166,10 +165,7 @@ void InterfaceGroupScan::ScanDirectory(const char* directory) {
 void InterfaceGroupScan::ScanTree(const char* directory, const char* modulePath) {
     if (globalEngine == nullptr) return;
     PathText pattern;
-    if (!ComposePath(pattern, {directory, kPathSeparatorText, kAllNamesPattern},
-                     kComposedPathMaxLength)) {
-        return;
-    }
+    if (!ComposeSearchPattern(pattern, directory)) return;
     const std::unique_ptr<Zem_DirectoryList> lister =
         CreateDirectoryLister(*globalEngine, modulePath, cutShort);
     if (lister == nullptr) return;
@@ -189,7 +185,7 @@ void InterfaceGroupScan::ScanListedDirectory(Zem_DirectoryList& lister, const ch
         if (name == nullptr || name[0] == '\0') continue;
         // An entry holds at most kPathTextMaxLength characters; a longer path is passed over, since
         // its cut form would name another file.
-        if (!ComposePath(path, {directory, kPathSeparatorText, name})) continue;
+        if (!ComposeListedFilePath(path, directory, name)) continue;
         // Deliberate: a file without an accepted trailer is left out. Listed under the all-zero
         // GUID, the earliest ordinary group file of the tree (the project file among them) would
         // be loaded by LoadAll as if it were a definition.
@@ -222,9 +218,7 @@ void InterfaceGroupScan::ScanListedDirectory(Zem_DirectoryList& lister, const ch
             continue;
         }
         // A subdirectory whose path does not fit is passed over with its whole subtree.
-        if (!ComposePath(path, {directory, kPathSeparatorText, name}, kComposedPathMaxLength)) {
-            continue;
-        }
+        if (!ComposeListedDirectoryPath(path, directory, name)) continue;
         ScanTree(path, modulePath);
         if (cutShort) return;
     }

@@ -20,17 +20,6 @@ using PathText = char[kPathTextSize];
 // The search pattern a directory is listed with, after the directory and a separator.
 inline constexpr char kAllNamesPattern[] = "*.*";
 
-// What a scan of a directory tree reaches: a directory whose search pattern fits a composed path,
-// and in it a file whose whole path fits a path text. The rest is out of reach, with the whole
-// subtree of a directory out of reach: cut, its path would name another file or directory.
-inline bool ScanReachesDirectory(std::size_t directoryLength) {
-    return directoryLength + (sizeof kPathSeparatorText - 1) + (sizeof kAllNamesPattern - 1) <=
-           static_cast<std::size_t>(kComposedPathMaxLength);
-}
-inline bool ScanReachesFile(std::size_t pathLength) {
-    return pathLength <= static_cast<std::size_t>(kPathTextMaxLength);
-}
-
 // Bounded copy: a longer source keeps its first kPathTextMaxLength characters; null gives "".
 inline void CopyPathText(PathText& target, const char* source) {
     std::size_t length = 0;
@@ -45,7 +34,9 @@ inline void CopyPathText(PathText& target, const char* source) {
 
 // True when the whole of text fits a path text. A path that does not fit is never cut for use:
 // cut inside a folder name, it names that folder's parent.
-inline bool FitsPathText(const char* text) { return ScanReachesFile(std::strlen(text)); }
+inline bool FitsPathText(const char* text) {
+    return std::strlen(text) <= static_cast<std::size_t>(kPathTextMaxLength);
+}
 
 // Copies source whole, or "" when it does not fit: a path is never kept cut.
 inline void CopyWholePathText(PathText& target, const char* source) {
@@ -70,6 +61,22 @@ inline bool ComposePath(PathText& target, std::initializer_list<const char*> par
     }
     target[length] = '\0';
     return true;
+}
+
+// What a scan of a directory tree reaches, one rule for the module's scan and vantor-defs: a
+// directory whose search pattern fits a composed path, in it a subdirectory whose path fits a
+// composed path and a file whose whole path fits a path text. Each composes that path and is false
+// (target "") for what lies out of reach, a directory with its whole subtree: cut, its path would
+// name another file or directory.
+inline bool ComposeSearchPattern(PathText& pattern, const char* directory) {
+    return ComposePath(pattern, {directory, kPathSeparatorText, kAllNamesPattern},
+                       kComposedPathMaxLength);
+}
+inline bool ComposeListedFilePath(PathText& path, const char* directory, const char* name) {
+    return ComposePath(path, {directory, kPathSeparatorText, name});
+}
+inline bool ComposeListedDirectoryPath(PathText& path, const char* directory, const char* name) {
+    return ComposePath(path, {directory, kPathSeparatorText, name}, kComposedPathMaxLength);
 }
 
 // Cuts a path back to its directory: from the last character back to the second, the first

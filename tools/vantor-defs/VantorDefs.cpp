@@ -4,153 +4,31 @@
 // Exit codes: 0 done, 1 a file or directory could not be read or written (or a file was
 // refused, or does not parse), 2 usage error, 3 show found no trailer.
 #include <CLI/CLI.hpp>
-#include <cstdint>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "DefinitionTrailer.h"
+#include "DefinitionTree.h"
 #include "DefsFileCommands.h"
+#include "DiffCommand.h"
+#include "GraphCommand.h"
 #include "GuidText.h"
-#include "HostFiles.h"
-#include "Win32FileApi.h"
-#include "definitions/PathText.h"
+#include "WhichCommand.h"
 
 namespace {
 
-constexpr char kGroupFileExtension[] = "CGR";
-
-// One group file met by a scan.
-struct ScannedFile {
-    std::string path;
-    bool reachable = true;  // within the path lengths the module's scan reaches
-    bool readable = false;
-    bool hasTrailer = false;
-    GUID guid{};
-    FILETIME created{};
-};
-
-uint64_t Ticks(const FILETIME& time) {
-    return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
-}
-
-// A FILETIME (100 ns since 1601) as UTC, ISO 8601 with seven decimals.
-std::string FormatFileTime(const FILETIME& time) {
-    constexpr uint64_t kUnixEpochTicks = 116444736000000000ull;
-    const uint64_t ticks = Ticks(time);
-    if (ticks < kUnixEpochTicks) return "-";
-    const std::time_t seconds = static_cast<std::time_t>((ticks - kUnixEpochTicks) / 10000000u);
-    const std::tm* utc = std::gmtime(&seconds);  // one thread: the shared result is safe
-    if (utc == nullptr) return "-";
-    char text[64];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", utc);
-    std::snprintf(text + length, sizeof text - length, ".%07uZ",
-                  static_cast<unsigned>((ticks - kUnixEpochTicks) % 10000000u));
-    return text;
-}
-
-// The creation time the InterfaceUnique module would read, opening the file the way it does.
-bool ReadCreationTime(const std::string& path, FILETIME& created) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool ok = GetFileTime(file, &created, nullptr, nullptr) != FALSE;
-    CloseHandle(file);
-    return ok;
-}
-
-// How a path's length is measured as the module meets it: in full, from the root of the file
-// system; extra is what the absolute form of the root adds to the text walked.
-struct Reach {
-    std::size_t extra = 0;
-    bool Directory(const std::string& path) const {
-        return ScanReachesDirectory(path.size() + extra);
-    }
-    bool File(const std::string& path) const { return ScanReachesFile(path.size() + extra); }
-};
-
-// Files of a directory before its subdirectories, depth first, names sorted: the module's order.
-// Below a directory out of the module's reach, every file is out of reach.
-bool Walk(const std::string& directory, const Reach& reach, bool reachable,
-          std::vector<ScannedFile>& found) {
-    reachable = reachable && reach.Directory(directory);
-    DirectoryListing listing;
-    std::string error;
-    if (!ListDirectory(directory, kGroupFileExtension, listing, error)) {
-        Complain("read directory", directory, error);
-        return false;
-    }
-    bool ok = true;
-    for (const std::string& name : listing.files) {
-        ScannedFile file;
-        file.path = JoinPath(directory, name);
-        file.reachable = reachable && reach.File(file.path);
-        file.readable = ReadFileDefinitionTrailer(file.path, file.hasTrailer, file.guid, error);
-        if (file.readable && !ReadCreationTime(file.path, file.created)) {
-            file.readable = false;
-            error = "its creation time cannot be read";
-        }
-        if (!file.readable) {
-            Complain("read", file.path, error);
-            ok = false;
-        }
-        found.push_back(file);
-    }
-    for (const std::string& name : listing.directories) {
-        ok = Walk(JoinPath(directory, name), reach, reachable, found) && ok;
-    }
-    return ok;
-}
-
 int Scan(const std::string& root) {
     std::vector<ScannedFile> found;
-    Reach reach;
-    std::error_code failure;
-    std::string absolute = std::filesystem::absolute(root, failure).lexically_normal().string();
-    while (absolute.size() > 1 && absolute.back() == kPathSeparator) absolute.pop_back();
-    std::string walked = root;
-    while (walked.size() > 1 && walked.back() == kPathSeparator) walked.pop_back();
-    if (!failure && absolute.size() > walked.size()) reach.extra = absolute.size() - walked.size();
-    const bool ok = Walk(walked, reach, true, found);
-    // Per GUID the earliest creation time wins; on equal times the file met first stays. A file
-    // the module cannot reach competes with none.
-    std::map<std::string, size_t> kept;
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (!found[i].reachable || !found[i].readable || !found[i].hasTrailer) continue;
-        const auto inserted = kept.emplace(FormatGuidText(found[i].guid), i);
-        if (!inserted.second &&
-            CompareFileTime(&found[inserted.first->second].created, &found[i].created) == 1) {
-            inserted.first->second = i;
-        }
-    }
-    for (size_t i = 0; i < found.size(); ++i) {
-        const ScannedFile& file = found[i];
+    const bool ok = ScanDefinitionTree(root, found);
+    for (const ScannedFile& file : found) {
         std::cout << file.path << "\t";
-        if (!file.readable) {
+        if (file.standing == FileStanding::Unreadable) {
             std::cout << "-\t-\tunreadable\n";
             continue;
         }
         std::cout << (file.hasTrailer ? FormatGuidText(file.guid) : "-") << "\t"
-                  << FormatFileTime(file.created) << "\t";
-        if (!file.hasTrailer) {
-            std::cout << "no trailer\n";
-            continue;
-        }
-        if (!file.reachable) {
-            std::cout << "out of reach\n";
-            continue;
-        }
-        const size_t winner = kept[FormatGuidText(file.guid)];
-        if (winner == i) {
-            std::cout << "kept\n";
-        } else {
-            std::cout << "shadowed by " << found[winner].path << "\n";
-        }
+                  << FormatFileTime(file.created) << "\t" << DescribeStanding(found, file) << "\n";
     }
     return ok ? 0 : kExitFailure;
 }
@@ -161,9 +39,14 @@ struct CommandArguments {
     const char* arguments;
 };
 constexpr CommandArguments kCommands[] = {
-    {"show", "FILE"},  {"stamp", "FILE [GUID] [--force]"},
-    {"strip", "FILE"}, {"check", "[--app DIR] FILE..."},
+    {"show", "FILE"},
+    {"stamp", "FILE [GUID] [--force]"},
+    {"strip", "FILE"},
+    {"check", "[--app DIR] FILE..."},
     {"scan", "DIR"},
+    {"diff", "OLD NEW | --git REV PATH  [--allow FILE] [--format text|json]"},
+    {"graph", "APP PROJECT [--svg FILE]"},
+    {"which", "APP PROJECT ITEM"},
 };
 constexpr char kProgram[] = "vantor-defs";
 
@@ -229,7 +112,8 @@ int main(int argc, char** argv) {
     if (IsUnknownCommand(argc, argv)) return kExitUsage;
     CLI::App app{
         "Shows, stamps, strips and checks the group files of the stand-in host and their 53-byte "
-        "definition trailers, and scans trees of them."};
+        "definition trailers, scans trees of them, compares definitions for changes that break "
+        "callers, and draws and explains what the module finds."};
     app.name(kProgram);
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string(kProgram) + " " + VANTOR_DEFS_VERSION);
@@ -247,8 +131,10 @@ int main(int argc, char** argv) {
     });
     app.footer(
         "Exit status: 0 done; 1 a file could not be read or written, was refused, or does not\n"
-        "parse (the reason on standard error); 2 usage error; 3 show: the file carries no\n"
-        "definition trailer.");
+        "parse, or which found nothing of that name (the reason on standard error); 2 usage\n"
+        "error; 3 show: the file carries no definition trailer.\n"
+        "diff: 0 nothing breaking, 1 breaking changes, 2 usage error, 3 a file that cannot be\n"
+        "read or does not parse (FILE:LINE: on standard error).");
 
     std::string path;
     std::string guidText;
@@ -293,7 +179,49 @@ int main(int argc, char** argv) {
         "of the module's reach (a path too long to be scanned)");
     scan->add_option("DIR", path, "Directory tree")->required();
 
-    for (CLI::App* command : {show, stamp, strip, check, scan}) command->group("Commands");
+    DiffOptions diffOptions;
+    std::vector<std::string> diffPaths;
+    std::string format = "text";
+    CLI::App* diff = app.add_subcommand(
+        "diff",
+        "Compare two group files, or two trees of them matched by group GUID (or PATH with its "
+        "state at git revision REV): one line per difference, FILE:LINE: breaking|compatible|"
+        "note: what and why. --allow FILE accepts breaks, each with its reason");
+    diff->add_option("OLD NEW", diffPaths, "Two files or two directories; with --git, one PATH")
+        ->expected(1, 2);
+    diff->add_option("--allow", diffOptions.allowFile,
+                     "Accepted breaks, one a line: KIND IDENTITY: REASON");
+    diff->add_option("--format", format, "text (the default) or json")
+        ->check(CLI::IsMember({"text", "json"}));
+    diff->add_option("--git", diffOptions.gitRevision,
+                     "Compare PATH with its state at this git revision");
+
+    std::string app2;
+    std::string project;
+    std::string svg;
+    std::string item;
+    CLI::App* graph = app.add_subcommand(
+        "graph",
+        "The definitions the module finds for APP (the application directory) and PROJECT (the "
+        "project group file) as a Graphviz DOT graph: groups as clusters in the project and host "
+        "trees (kept, shadowed, out of reach), each class's edges to its interfaces, edges "
+        "across groups in bold red. --svg FILE renders it with Graphviz's dot");
+    graph->add_option("APP", app2, "Application directory")->required();
+    graph->add_option("PROJECT", project, "Project group file")->required();
+    graph->add_option("--svg", svg, "Write the graph rendered as SVG to FILE");
+    CLI::App* which = app.add_subcommand(
+        "which",
+        "The search chain the module follows for ITEM ({group}/{item}, a group or item GUID, or "
+        "an interface's or class's name): the project tree, then the host tree and the copy into "
+        "the project's Include, each candidate file with its creation time and why it is taken, "
+        "shadowed or out of reach");
+    which->add_option("APP", app2, "Application directory")->required();
+    which->add_option("PROJECT", project, "Project group file")->required();
+    which->add_option("ITEM", item, "What to look for")->required();
+
+    for (CLI::App* command : {show, stamp, strip, check, scan, diff, graph, which}) {
+        command->group("Commands");
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -303,5 +231,20 @@ int main(int argc, char** argv) {
     if (stamp->parsed()) return StampFile(path, guidText, force);
     if (strip->parsed()) return StripFile(path);
     if (check->parsed()) return CheckFiles(checked, application);
+    if (diff->parsed()) {
+        const std::size_t wanted = diffOptions.gitRevision.empty() ? 2 : 1;
+        if (diffPaths.size() != wanted) {
+            std::cerr << kProgram << " diff: "
+                      << (wanted == 2 ? "give OLD and NEW" : "with --git, give one PATH") << "\n"
+                      << kProgram << " --help lists the commands and their arguments.\n";
+            return kExitUsage;
+        }
+        diffOptions.oldPath = wanted == 2 ? diffPaths[0] : "";
+        diffOptions.newPath = diffPaths.back();
+        diffOptions.json = format == "json";
+        return RunDiff(diffOptions);
+    }
+    if (graph->parsed()) return RunGraph(app2, project, svg);
+    if (which->parsed()) return RunWhich(app2, project, item);
     return Scan(path);
 }

@@ -1,0 +1,18 @@
+// DefsPlatform.h - What vantor-defs needs of the operating system beyond the stand-in host's
+// file services: running another program (git, Graphviz's dot) without a shell, and a private
+// scratch directory. posix/DefsPlatform.cpp and windows/DefsPlatform.cpp implement it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs arguments[0], found on PATH, with the other arguments as they are (no shell sees them),
+// its standard error the program's own. Its standard output is returned in output. False with
+// the reason in error when it cannot be started; otherwise status is its exit status (128 + N
+// for a program ended by signal N).
+bool RunProgram(const std::vector<std::string>& arguments, std::string& output, int& status,
+                std::string& error);
+
+// Makes a new directory under the system's temporary directory that this call alone created and
+// only this user may enter; made is its path. False with the reason in error.
+bool MakeScratchDirectory(std::string& made, std::string& error);

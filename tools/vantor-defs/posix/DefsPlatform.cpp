@@ -1,0 +1,75 @@
+// DefsPlatform.cpp (POSIX) - Programs run through posix_spawnp with a pipe for their output;
+// scratch directories by mkdtemp.
+#include "DefsPlatform.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+extern char** environ;
+
+bool RunProgram(const std::vector<std::string>& arguments, std::string& output, int& status,
+                std::string& error) {
+    output.clear();
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (started != 0) {
+        close(pipeEnds[0]);
+        error = std::strerror(started);
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got > 0) {
+            output.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(pipeEnds[0]);
+    int waited = 0;
+    while (waitpid(child, &waited, 0) < 0) {
+        if (errno != EINTR) {
+            error = std::strerror(errno);
+            return false;
+        }
+    }
+    status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
+    return true;
+}
+
+bool MakeScratchDirectory(std::string& made, std::string& error) {
+    std::error_code failure;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(failure) / "vantor-defs-XXXXXX").string();
+    if (failure) pattern = "/tmp/vantor-defs-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {  // made with mode 0700
+        error = std::strerror(errno);
+        return false;
+    }
+    made = pattern;
+    return true;
+}
