@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,6 +71,19 @@ GUID GuidOf(const std::string& text) {
     GUID guid{};
     EXPECT_TRUE(ParseGuidText(text, guid)) << text;
     return guid;
+}
+
+// The text blocks of docs/GROUP_FILES.md's section on changing definitions, in order.
+std::vector<std::string> DocBlocks() {
+    const std::string page = ReadAll(std::string(IU_SOURCE_DIR) + "/docs/GROUP_FILES.md");
+    const size_t from = page.find("\n## Changing definitions without breaking callers\n");
+    const std::string section = page.substr(from, page.find("\n## ", from + 1) - from);
+    std::vector<std::string> blocks;
+    const std::regex fence("```text\n([\\s\\S]*?)```");
+    for (std::sregex_iterator it(section.begin(), section.end(), fence), end; it != end; ++it) {
+        blocks.push_back((*it)[1].str());
+    }
+    return blocks;
 }
 
 struct Expected {
@@ -267,6 +281,22 @@ TEST_F(VantorDefsDiff, AMovedMemberIsNamedWithWhatCallersNowRead) {
               std::string::npos)
         << run.out;
     EXPECT_NE(run.err.find("2 breaking, 0 compatible, 0 notes"), std::string::npos) << run.err;
+
+    // docs/GROUP_FILES.md shows this line, and takes its allow file example from this case.
+    const std::vector<std::string> blocks = DocBlocks();
+    ASSERT_GE(blocks.size(), 2u);
+    const std::string shown = blocks[0].substr(blocks[0].find(":7: breaking: "));
+    EXPECT_NE(run.out.find(newFile + shown), std::string::npos) << shown;
+    const std::string allow = tree.Write("allow.txt", blocks[1]);
+    const ProgramOutcome allowed =
+        DiffFiles(BaseGroup(),
+                  Replaced(BaseGroup(), "member.Gold = number 0\nmember.Slot = text none\n",
+                           "member.Slot = text none\nmember.Gold = number 0\n"),
+                  {"--allow", allow});
+    EXPECT_EQ(allowed.exitCode, 1) << "Slot's move is not allowed";
+    EXPECT_NE(allowed.err.find("1 breaking (and 1 allowed), 0 compatible, 0 notes, 1 stale"),
+              std::string::npos)
+        << allowed.err;
 }
 
 TEST_F(VantorDefsDiff, AllowedBreaksAreShownWithTheirReasonAndStaleEntriesAreReported) {

@@ -20,6 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// text as a DOT string holds it: each backslash doubled.
+std::string InDot(const std::string& text) {
+    std::string escaped;
+    for (char c : text) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return escaped;
+}
+
 class VantorDefsSearch : public VantorHost {
 protected:
     ProgramOutcome Defs(const std::vector<std::string>& arguments) {
@@ -103,6 +110,22 @@ TEST_F(VantorDefsSearch, WhichAgreesWithWhatVantorHostLoadsOnTheBundledExample) 
         said.push_back(WhichLoads(name, &kind));
         items.emplace_back(kind, name);
     }
+    // docs/GROUP_FILES.md shows the answer for Table, on an application and a project of its own,
+    // before anything was copied.
+    const std::string page = ReadAll(std::string(IU_SOURCE_DIR) + "/docs/GROUP_FILES.md");
+    std::smatch block;
+    ASSERT_TRUE(std::regex_search(page, block, std::regex("```text\n(class Table [^`]*)```")));
+    std::string answer = Defs({"which", app, project, "Table"}).out;
+    answer = std::regex_replace(answer, std::regex("created [0-9T:.-]+Z"),
+                                "created 2026-05-04T09:12:40.1000000Z");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{work.Path("project"), "/projects/game"},
+          {work.Path("app"), "/apps/game"}}) {
+        for (size_t at = answer.find(from); at != std::string::npos; at = answer.find(from, at)) {
+            answer.replace(at, from.size(), to);
+        }
+    }
+    EXPECT_EQ(UnixLines(answer), Native(block[1].str())) << "docs and program differ";
     const std::vector<std::string> loaded = HostLoads(items);
     ASSERT_EQ(loaded.size(), said.size());
     for (size_t i = 0; i < said.size(); ++i) {
@@ -110,6 +133,7 @@ TEST_F(VantorDefsSearch, WhichAgreesWithWhatVantorHostLoadsOnTheBundledExample) 
             << items[i].second;
     }
     EXPECT_EQ(said[0], work.Path("project/Parts.CGR"));
+
     EXPECT_EQ(said[4], work.Path("project/Include/Furniture.CGR")) << "copied from the host tree";
 }
 
@@ -181,9 +205,11 @@ TEST_F(VantorDefsSearch, WhichAgreesWithVantorHostOnShadowedAndOutOfReachFiles) 
     // The graph marks the same standing on each file's cluster.
     const ProgramOutcome graph = Defs({"graph", app, project});
     ASSERT_EQ(graph.exitCode, 0) << graph.err;
-    EXPECT_NE(graph.out.find(work.Path("proj/B.CGR") + ": shadowed by"), std::string::npos)
+    EXPECT_NE(graph.out.find(InDot(Native("<project>/B.CGR: shadowed by <project>/sub/A.CGR"))),
+              std::string::npos)
         << graph.out;
-    EXPECT_NE(graph.out.find(work.Path("app/Include/Host.CGR") + ": shadowed by the project's"),
+    EXPECT_NE(graph.out.find(InDot(Native("<app>/Include/Host.CGR: shadowed by the project's "
+                                          "<project>/sub/A.CGR"))),
               std::string::npos);
     if (deep) {
         EXPECT_NE(graph.out.find("out of reach"), std::string::npos);

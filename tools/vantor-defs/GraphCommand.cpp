@@ -14,6 +14,7 @@
 #include "GuidText.h"
 #include "HostFiles.h"
 #include "SearchSet.h"
+#include "vantor/Platform.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,24 @@ std::string NodeId(std::size_t fileIndex, const GUID& itemGuid) {
 
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
 
+// A path with the project directory written <project> and the application directory <app>, as
+// vantor-host writes them: the graph says where files lie without the machine's own paths.
+std::string Shorthand(const SearchSet& set, const std::string& text) {
+    const std::string app = fs::path(set.trees.hostRoot).parent_path().string();
+    std::string shown = text;
+    for (const auto& [root, name] :
+         {std::pair<std::string, std::string>{set.trees.projectRoot, "<project>"},
+          {app, "<app>"}}) {
+        for (std::size_t at = shown.find(root); !root.empty() && at != std::string::npos;
+             at = shown.find(root, at + name.size())) {
+            const std::size_t end = at + root.size();
+            if (end < shown.size() && shown[end] != kPathSeparator) continue;
+            shown.replace(at, root.size(), name);
+        }
+    }
+    return shown;
+}
+
 void WriteGraph(const SearchSet& set, std::ostream& dot) {
     dot << "digraph definitions {\n"
         << "  graph [rankdir=LR, fontname=\"Helvetica\", fontsize=11, compound=true];\n"
@@ -61,9 +80,7 @@ void WriteGraph(const SearchSet& set, std::ostream& dot) {
     std::map<std::string, std::string> missing;  // identity -> node
     for (const bool project : {true, false}) {
         dot << "  subgraph " << (project ? "cluster_project" : "cluster_host") << " {\n"
-            << "    label="
-            << Quote(project ? "project tree " + set.trees.projectRoot
-                             : "host tree " + set.trees.hostRoot)
+            << "    label=" << Quote(project ? "project tree <project>" : "host tree <app>/Include")
             << "; style=rounded; color=gray40;\n";
         for (std::size_t i = 0; i < set.files.size(); ++i) {
             const SearchFile& file = set.files[i];
@@ -78,7 +95,7 @@ void WriteGraph(const SearchSet& set, std::ostream& dot) {
                          (kept         ? "kept"
                           : outOfReach ? "out of reach"
                                        : "shadowed"))
-                << "; tooltip=" << Quote(file.scanned->path + ": " + standing)
+                << "; tooltip=" << Quote(Shorthand(set, file.scanned->path + ": " + standing))
                 << (kept         ? "; style=solid; color=black"
                     : outOfReach ? "; style=dotted; color=gray50; fontcolor=gray50"
                                  : "; style=dashed; color=gray50; fontcolor=gray50")
