@@ -1,30 +1,28 @@
 // DefinitionTrailer.cpp - The definition trailer rule and the read of a file's last 53 bytes.
 #include "definitions/DefinitionTrailer.h"
 
-#include <cstring>
-
 #include "Win32FileApi.h"
+#include "module/Bytes.h"
 
-GUID TrailerGuidOfBytes(const uint8_t* bytes, std::size_t count) {
+GUID TrailerGuidOfBytes(const uint8_t* bytes, size_t count) {
     GUID guid{};
-    if (bytes == nullptr || count != static_cast<std::size_t>(kTrailerSize)) return guid;
-    const std::size_t markerLength = sizeof kTrailerMarker - 1;
+    if (bytes == nullptr || count != static_cast<size_t>(kTrailerSize)) return guid;
+    const size_t markerLength = sizeof kTrailerMarker - 1;
     // The searched text ends at the first zero byte, or at the trailer's end.
-    const void* firstZero = std::memchr(bytes, 0, count);
-    const std::size_t textLength =
-        firstZero ? static_cast<std::size_t>(static_cast<const uint8_t*>(firstZero) - bytes)
-                  : count;
-    for (std::size_t start = 0; start + markerLength <= textLength; ++start) {
-        if (std::memcmp(bytes + start, kTrailerMarker, markerLength) == 0) {
-            std::memcpy(&guid, bytes + kTrailerGuidOffset, sizeof guid);
+    const void* firstZero = FindByte(bytes, 0, count);
+    const size_t textLength =
+        firstZero ? static_cast<size_t>(static_cast<const uint8_t*>(firstZero) - bytes) : count;
+    for (size_t start = 0; start + markerLength <= textLength; ++start) {
+        if (SameBytes(bytes + start, kTrailerMarker, markerLength)) {
+            CopyBytes(&guid, bytes + kTrailerGuidOffset, sizeof guid);
             return guid;
         }
     }
     return guid;
 }
 
-GUID TrailerGuidOfContents(const void* contents, std::size_t size) {
-    if (contents == nullptr || size < static_cast<std::size_t>(kTrailerSize)) return GUID{};
+GUID TrailerGuidOfContents(const void* contents, size_t size) {
+    if (contents == nullptr || size < static_cast<size_t>(kTrailerSize)) return GUID{};
     return TrailerGuidOfBytes(static_cast<const uint8_t*>(contents) + (size - kTrailerSize),
                               kTrailerSize);
 }

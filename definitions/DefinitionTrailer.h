@@ -2,8 +2,8 @@
 // group GUID: the acceptance rule over trailer bytes, and reading it from a file's end.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "vantor/Guid.h"
 
@@ -17,10 +17,10 @@ inline constexpr char kTrailerMarker[] = "7E93C628-1E42-44C7-B242-3565000C61D5";
 // The group GUID of a trailer given as its bytes. Accepted only when all 53 bytes are there and
 // the marker text (exact bytes) occurs within them before their first zero byte; the GUID is then
 // always the last 16 bytes, wherever the marker stood. Anything else gives the all-zero GUID.
-GUID TrailerGuidOfBytes(const uint8_t* bytes, std::size_t count);
+GUID TrailerGuidOfBytes(const uint8_t* bytes, size_t count);
 
 // The trailer's group GUID of the bytes of a whole file held in memory (its last 53 bytes).
-GUID TrailerGuidOfContents(const void* contents, std::size_t size);
+GUID TrailerGuidOfContents(const void* contents, size_t size);
 
 // The trailer's group GUID of the file at path, through the Win32-style file services; all zero
 // when it is missing, shorter than a trailer, unreadable or unmarked. Only regular files are

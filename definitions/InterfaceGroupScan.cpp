@@ -6,12 +6,10 @@
 // from an entry, and hands the engine a copy of the path, never the entry's own text.
 #include "definitions/InterfaceGroupScan.h"
 
-#include <memory>
-#include <new>
-
 #include "Win32FileApi.h"
 #include "definitions/DefinitionTrailer.h"
 #include "module/Contained.h"
+#include "module/Owned.h"
 #include "vantor/Vantor.h"
 
 namespace {
@@ -48,20 +46,20 @@ bool ComposeDirectoryModulePath(EngineInterface& engine, PathText& modulePath) {
 // A new directory-listing channel from the Directory module at modulePath, or null when the
 // module is missing, what it made is not a directory lister, or the host failed (failed is then
 // set).
-std::unique_ptr<Zem_DirectoryList> CreateDirectoryLister(EngineInterface& engine,
-                                                         const char* modulePath, bool& failed) {
+Zem_DirectoryList* CreateDirectoryLister(EngineInterface& engine, const char* modulePath,
+                                         bool& failed) {
     if (engine.channelManager == nullptr) return nullptr;
-    std::unique_ptr<Zem_Channel> channel;
+    Owned<Zem_Channel> channel;
     failed = !Contained(
-        [&] { channel.reset(engine.channelManager->CreateChannelFromModule(modulePath)); });
-    if (channel == nullptr) return nullptr;
+        [&] { channel.Reset(engine.channelManager->CreateChannelFromModule(modulePath)); });
+    if (!channel) return nullptr;
     ChannelType type;
     if (!Contained([&] { type = channel->GetChannelType(); })) {
         failed = true;
         return nullptr;
     }
     if (!GuidEquals(type.channelTypeGuid, kDirectoryListChannelType)) return nullptr;
-    return std::unique_ptr<Zem_DirectoryList>(static_cast<Zem_DirectoryList*>(channel.release()));
+    return static_cast<Zem_DirectoryList*>(channel.Release());
 }
 
 }  // namespace
@@ -75,7 +73,7 @@ void InterfaceGroupScan::Clear() {
         delete static_cast<GroupFileEntry*>(entries.GetItem(i));
     }
     entries.ReleaseItems();
-    slotByGuid.clear();
+    slotByGuid.Clear();
 }
 
 const char* InterfaceGroupScan::GetRootDirectory() const { return rootDirectory; }
@@ -83,9 +81,8 @@ const char* InterfaceGroupScan::GetRootDirectory() const { return rootDirectory;
 GUID InterfaceGroupScan::ReadGroupGuid(const char* path) { return ReadTrailerGuid(path); }
 
 GroupFileEntry* InterfaceGroupScan::FindEntry(const GUID& groupGuid) {
-    const auto found = slotByGuid.find(groupGuid);
-    if (found == slotByGuid.end()) return nullptr;
-    return static_cast<GroupFileEntry*>(entries.GetItem(found->second));
+    const int slot = slotByGuid.Find(groupGuid);
+    return slot < 0 ? nullptr : static_cast<GroupFileEntry*>(entries.GetItem(slot));
 }
 
 bool InterfaceGroupScan::LoadEntry(const GUID& groupGuid) {
@@ -116,23 +113,23 @@ bool InterfaceGroupScan::AddRegularFileEntry(GroupFileEntry* entry) {
     CloseHandle(file);
     if (!timed) return false;
 
-    const auto found = slotByGuid.find(entry->groupGuid);
-    if (found == slotByGuid.end()) {
-        // The index takes the slot the append is to fill before the list grows, so that when
-        // either runs out of memory neither is changed and the caller keeps the entry.
-        const int slot = entries.GetItemCount();
-        if (!Contained([&] { slotByGuid.emplace(entry->groupGuid, slot); })) {
+    const int slot = slotByGuid.Find(entry->groupGuid);
+    if (slot < 0) {
+        // The index makes its room before the list grows, and takes the key only once the
+        // append succeeded: when either runs out of memory neither is changed and the caller
+        // keeps the entry.
+        if (!slotByGuid.ReserveOneMore()) {
             cutShort = true;
             return false;
         }
-        if (entries.AddItem(entry) != slot) {
-            slotByGuid.erase(entry->groupGuid);
+        const int appended = entries.AddItem(entry);
+        if (appended < 0) {
             cutShort = true;
             return false;
         }
+        slotByGuid.Insert(entry->groupGuid, appended);
         return true;
     }
-    const int slot = found->second;
     auto* listed = static_cast<GroupFileEntry*>(entries.GetItem(slot));
     if (!OfferedFileReplacesListed(listed->creationTime, entry->creationTime)) return false;
     delete listed;
@@ -166,9 +163,9 @@ void InterfaceGroupScan::ScanTree(const char* directory, const char* modulePath)
     if (globalEngine == nullptr) return;
     PathText pattern;
     if (!ComposeSearchPattern(pattern, directory)) return;
-    const std::unique_ptr<Zem_DirectoryList> lister =
-        CreateDirectoryLister(*globalEngine, modulePath, cutShort);
-    if (lister == nullptr) return;
+    const Owned<Zem_DirectoryList> lister(
+        CreateDirectoryLister(*globalEngine, modulePath, cutShort));
+    if (!lister) return;
     // A listing that throws cuts the whole scan short.
     if (!Contained([&] { ScanListedDirectory(*lister, directory, pattern, modulePath); }))
         cutShort = true;
@@ -199,7 +196,7 @@ void InterfaceGroupScan::ScanListedDirectory(Zem_DirectoryList& lister, const ch
             }
             continue;
         }
-        auto* entry = new (std::nothrow) GroupFileEntry{};
+        auto* entry = NewOrNull<GroupFileEntry>();
         if (entry == nullptr) {
             cutShort = true;
             return;
@@ -233,7 +230,7 @@ bool InterfaceGroupScan::Rescan(const char* path) {
     CopyWholePathText(root, path);
     CutBackToDirectory(root);
     CopyPathText(rootDirectory, root);
-    if (std::strlen(rootDirectory) < static_cast<std::size_t>(kMinimumRootLength)) return false;
+    if (TextLength(rootDirectory) < static_cast<size_t>(kMinimumRootLength)) return false;
     ScanDirectory(rootDirectory);
     // A scan cut short would hold a file of a group whose earlier file was left out: what is
     // listed could be wrong, so nothing is.

@@ -2,12 +2,8 @@
 // and recognising each file by its 53-byte trailer; at most one file per group GUID.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <unordered_map>
-
 #include "definitions/GroupFileEntry.h"
+#include "definitions/GuidIndex.h"
 #include "definitions/PathText.h"
 #include "vantor/Guid.h"
 #include "vantor/Zem_List.h"
@@ -63,18 +59,8 @@ private:
     void ScanListedDirectory(Zem_DirectoryList& lister, const char* directory, const char* pattern,
                              const char* modulePath);
 
-    struct GuidHash {
-        std::size_t operator()(const GUID& g) const {
-            uint64_t halves[2];
-            std::memcpy(halves, &g, sizeof halves);
-            return static_cast<std::size_t>(halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull));
-        }
-    };
-    struct GuidEqual {
-        bool operator()(const GUID& a, const GUID& b) const { return GuidEquals(a, b); }
-    };
     // Slot of the one entry of each group GUID. Kept in step with entries by Clear and AddEntry,
     // the only changes the list ever sees, so a lookup answers what a walk in list order would.
-    std::unordered_map<GUID, int, GuidHash, GuidEqual> slotByGuid;
+    GuidIndex slotByGuid;
     bool cutShort = false;  // a failure ended the running or the last scan early
 };

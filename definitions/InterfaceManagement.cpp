@@ -6,10 +6,9 @@
 // entries across a call that loads, copies or rescans.
 #include "definitions/InterfaceManagement.h"
 
-#include <cstring>
-
 #include "Win32FileApi.h"
 #include "definitions/DefinitionTrailer.h"
+#include "module/Bytes.h"
 #include "module/Contained.h"
 #include "vantor/Vantor.h"
 
@@ -18,11 +17,11 @@ namespace {
 constexpr char kIncludeFolder[] = "Include";
 // A definition group file's companion has this letter third from the end (Shapes.CGR: Shapes.iGR).
 constexpr char kCompanionLetter = 'i';
-constexpr std::size_t kCompanionLetterFromEnd = 3;
+constexpr size_t kCompanionLetterFromEnd = 3;
 
 // Turns a definition group file's name or path into its companion's; false for a text too short.
 bool MakeCompanionName(char* text) {
-    const std::size_t length = std::strlen(text);
+    const size_t length = TextLength(text);
     if (length < kCompanionLetterFromEnd) return false;
     text[length - kCompanionLetterFromEnd] = kCompanionLetter;
     return true;
@@ -46,7 +45,7 @@ bool WouldReplaceAnotherGroup(const char* targetDirectory, const char* name,
     PathText target;
     if (!ComposePath(target, {targetDirectory, name}) || !IsRegularFile(target)) return false;
     const GUID incoming =
-        TrailerGuidOfContents(loader.GetBuffer(), static_cast<std::size_t>(loader.GetBufferSize()));
+        TrailerGuidOfContents(loader.GetBuffer(), static_cast<size_t>(loader.GetBufferSize()));
     const GUID present = ReadTrailerGuid(target);
     return GuidIsZero(incoming) || !GuidEquals(incoming, present);
 }
@@ -160,7 +159,7 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
     ProjectDirectoryOf(projectDirectory, currentProjectPath);
     const char* root = projectScan.GetRootDirectory();
     const bool noProjectDirectory =
-        std::strlen(root) < static_cast<std::size_t>(InterfaceGroupScan::kMinimumRootLength) ||
+        TextLength(root) < static_cast<size_t>(InterfaceGroupScan::kMinimumRootLength) ||
         !SamePathText(projectDirectory, root);
     const GroupFileEntry* found = includeScan.FindEntry(wanted);
     if (found == nullptr) return;

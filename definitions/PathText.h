@@ -4,10 +4,9 @@
 // Every rule here uses the host's separator constant, never a separator literal.
 #pragma once
 
-#include <cstddef>
-#include <cstring>
-#include <initializer_list>
+#include <stddef.h>
 
+#include "module/Bytes.h"
 #include "vantor/Platform.h"
 
 inline constexpr int kPathTextSize = 260;       // buffer size, ending zero included
@@ -22,12 +21,12 @@ inline constexpr char kAllNamesPattern[] = "*.*";
 
 // Bounded copy: a longer source keeps its first kPathTextMaxLength characters; null gives "".
 inline void CopyPathText(PathText& target, const char* source) {
-    std::size_t length = 0;
+    size_t length = 0;
     if (source != nullptr) {
-        while (length < static_cast<std::size_t>(kPathTextMaxLength) && source[length] != '\0') {
+        while (length < static_cast<size_t>(kPathTextMaxLength) && source[length] != '\0') {
             ++length;
         }
-        std::memmove(target, source, length);
+        MoveBytes(target, source, length);
     }
     target[length] = '\0';
 }
@@ -35,7 +34,7 @@ inline void CopyPathText(PathText& target, const char* source) {
 // True when the whole of text fits a path text. A path that does not fit is never cut for use:
 // cut inside a folder name, it names that folder's parent.
 inline bool FitsPathText(const char* text) {
-    return std::strlen(text) <= static_cast<std::size_t>(kPathTextMaxLength);
+    return TextLength(text) <= static_cast<size_t>(kPathTextMaxLength);
 }
 
 // Copies source whole, or "" when it does not fit: a path is never kept cut.
@@ -46,17 +45,18 @@ inline void CopyWholePathText(PathText& target, const char* source) {
 // Joins the parts into target when the whole fits in maxLength characters; otherwise target is
 // "" and the result is false. Composed paths are never cut: a cut path names another file or
 // directory (even an ancestor of the one meant).
-inline bool ComposePath(PathText& target, std::initializer_list<const char*> parts,
-                        int maxLength = kPathTextMaxLength) {
-    std::size_t length = 0;
+template <size_t PartCount>
+bool ComposePath(PathText& target, const char* const (&parts)[PartCount],
+                 int maxLength = kPathTextMaxLength) {
+    size_t length = 0;
     for (const char* part : parts) {
         if (part == nullptr) continue;
-        const std::size_t partLength = std::strlen(part);
-        if (partLength > static_cast<std::size_t>(maxLength) - length) {
+        const size_t partLength = TextLength(part);
+        if (partLength > static_cast<size_t>(maxLength) - length) {
             target[0] = '\0';
             return false;
         }
-        std::memcpy(target + length, part, partLength);
+        CopyBytes(target + length, part, partLength);
         length += partLength;
     }
     target[length] = '\0';
@@ -84,7 +84,7 @@ inline bool ComposeListedDirectoryPath(PathText& path, const char* directory, co
 // never examined, so a text without a separator after it keeps only that character; a path that
 // ends in a separator loses just that separator.
 inline void CutBackToDirectory(char* text) {
-    for (std::size_t i = std::strlen(text); i > 1; --i) {
+    for (size_t i = TextLength(text); i > 1; --i) {
         const bool separator = text[i - 1] == kPathSeparator;
         text[i - 1] = '\0';
         if (separator) return;

@@ -7,13 +7,13 @@
 // a caller in another module, which may not even be built with the same exception model.
 #pragma once
 
-#include <utility>
+// No C++ library: the body is passed on as it came (a forward of its own).
 
 // Runs body and returns what it returns; failed when anything was thrown.
 template <typename Result, typename Body>
 Result Contained(Result failed, Body&& body) noexcept {
     try {
-        return std::forward<Body>(body)();
+        return static_cast<Body&&>(body)();
     } catch (...) {
         return failed;
     }
@@ -23,7 +23,7 @@ Result Contained(Result failed, Body&& body) noexcept {
 template <typename Body>
 bool Contained(Body&& body) noexcept {
     try {
-        std::forward<Body>(body)();
+        static_cast<Body&&>(body)();
         return true;
     } catch (...) {
         return false;

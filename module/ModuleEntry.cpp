@@ -1,10 +1,8 @@
 // ModuleEntry.cpp - GetType, InitDLL and the static channel type descriptor of the module.
 #include "module/ModuleEntry.h"
 
-#include <cstring>
-#include <new>
-
-#include "module/Contained.h"
+#include "module/Bytes.h"
+#include "module/Owned.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {
@@ -22,7 +20,7 @@ ChannelType descriptor;
 }  // namespace
 
 extern "C" ChannelType* GetType() {
-    std::memcpy(descriptor.channelName, kChannelName, sizeof kChannelName);
+    CopyBytes(descriptor.channelName, kChannelName, sizeof kChannelName);
     descriptor.typeGuid = kInterfaceUniqueType;
     descriptor.channelTypeGuid = kInterfaceUniqueType;
     descriptor.propertyFlags = 63;
@@ -34,13 +32,11 @@ extern "C" ChannelType* GetType() {
 // Without memory for the channel or for either object it owns, the host gets null: never a
 // channel that lacks part of itself, and never an exception across the C boundary.
 extern "C" Zem_Channel* InitDLL() {
-    return Contained<Zem_Channel*>(nullptr, []() -> Zem_Channel* {
-        auto* channel = new (std::nothrow) Oru_InterfaceUnique();
-        if (channel != nullptr &&
-            (channel->interfaceManagement == nullptr || channel->profiler == nullptr)) {
-            delete channel;
-            return nullptr;
-        }
-        return channel;
-    });
+    auto* channel = NewOrNull<Oru_InterfaceUnique>();
+    if (channel != nullptr &&
+        (channel->interfaceManagement == nullptr || channel->profiler == nullptr)) {
+        delete channel;
+        return nullptr;
+    }
+    return channel;
 }

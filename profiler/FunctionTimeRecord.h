@@ -1,8 +1,7 @@
 // FunctionTimeRecord.h - The timing of one script function, keyed by the channel that shows it.
 #pragma once
 
-#include <cmath>
-#include <cstdint>
+#include <stdint.h>
 
 #include "vantor/Guid.h"
 
@@ -32,7 +31,7 @@ struct FunctionTimeRecord {
 // time, a zero whenever the frame time is a nonzero number (a NaN or zero frame time gives NaN),
 // and adding a zero changes no sum but -0: such an addition is left out.
 inline bool ShareChangesSum(double timeThisFrame, double frameTime, double sum) {
-    return timeThisFrame != 0 || frameTime != frameTime || frameTime == 0 || std::signbit(sum);
+    return timeThisFrame != 0 || frameTime != frameTime || frameTime == 0 || __builtin_signbit(sum);
 }
 
 inline void AddEndedFrame(FunctionTimeRecord& record, double frameTime) {

@@ -2,12 +2,11 @@
 // of the channel each function names.
 #include "profiler/ProfileOO.h"
 
-#include <cstdint>
-#include <limits>
-#include <new>
+#include <stdint.h>
 
 #include "Win32FileApi.h"
 #include "module/Contained.h"
+#include "module/Owned.h"
 #include "profiler/ReportLine.h"
 #include "vantor/ChannelGroup.h"
 #include "vantor/Engine.h"
@@ -29,7 +28,7 @@ constexpr int kDecimals = 2;
 
 // The figures are handed to FormatFloat in single precision; an IEEE float takes any double,
 // out-of-range ones as infinities.
-static_assert(std::numeric_limits<float>::is_iec559, "figures narrow to IEEE floats");
+static_assert(__FLT_MANT_DIG__ == 24 && __FLT_MAX_EXP__ == 128, "figures narrow to IEEE floats");
 
 // Every call into the host below is contained where it is made, or by the frame end's one guard
 // around its walk: a throw from the engine, the time source or a channel's feedback counts as the
@@ -90,7 +89,7 @@ void ShowReport(ChannelFeedback& feedback, const FunctionTimeRecord& record) {
 // One run of time seconds on the record.
 inline void CountCall(FunctionTimeRecord& record, double time) {
     // Frame ends that are never counted (no time source) must not run the count past its range.
-    if (record.callCount < std::numeric_limits<int32_t>::max()) ++record.callCount;
+    if (record.callCount < INT32_MAX) ++record.callCount;
     record.timeThisFrame += time;
     record.lastCallTime = time;
 }
@@ -102,7 +101,7 @@ IU_COLD void CountFirstCall(ProfileOO& profiler, double time, int groupIndex, in
                             const InterfaceDef& def, int extraValue) {
     auto* groupList = static_cast<Zem_List*>(profiler.groupLists.GetItem(groupIndex));
     if (groupList == nullptr) {
-        groupList = new (std::nothrow) Zem_List();
+        groupList = NewOrNull<Zem_List>();
         if (groupList == nullptr) return;
         profiler.groupLists.SetItem(groupList, groupIndex);
         // An index no list can grow to is not recorded.
@@ -113,7 +112,7 @@ IU_COLD void CountFirstCall(ProfileOO& profiler, double time, int groupIndex, in
     }
     auto* record = static_cast<FunctionTimeRecord*>(groupList->GetItem(channelIndex));
     if (record == nullptr) {
-        record = new (std::nothrow) FunctionTimeRecord();
+        record = NewOrNull<FunctionTimeRecord>();
         if (record == nullptr) return;
         groupList->SetItem(record, channelIndex);
         if (groupList->GetItem(channelIndex) != record) {

@@ -5,7 +5,7 @@
 // is binary interface.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "profiler/FunctionTimeRecord.h"
 #include "vantor/Guid.h"

@@ -3,10 +3,10 @@
 // Nothing here allocates: a report is built on the stack at every frame end that reports.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
+#include <stddef.h>
+#include <stdint.h>
 
+#include "module/Bytes.h"
 #include "vantor/Channel.h"
 
 class ReportLine {
@@ -26,7 +26,7 @@ public:
     char* Start() { return text; }
     // Takes what was written at Start as the text so far, cut to kMaxLength characters.
     void Adopt() {
-        const void* end = std::memchr(text, '\0', kMaxLength);
+        const void* end = FindByte(text, '\0', kMaxLength);
         length =
             end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - text) : kMaxLength;
         text[length] = '\0';

@@ -3,10 +3,10 @@
 // An ID is the index of its record in instanceInfos; its references are the slots of the list
 // stored at the same index in referenceLists. Every operation is one or two list accesses, except
 // invalidation, which passes once over the ID's own reference list.
-#include <cstdint>
-#include <new>
+#include <stdint.h>
 
 #include "module/Contained.h"
+#include "module/Owned.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {
@@ -57,7 +57,7 @@ bool ForcedIdInProgress(int forceNewID) { return forceNewID >= 0; }
 
 int Oru_InterfaceUnique::GetNewUniqueClassInstanceID(int classIndex, int instanceIndex,
                                                      ClassInstance* instance) {
-    Record* record = new (std::nothrow) Record();
+    Record* record = NewOrNull<Record>();
     if (record == nullptr) return -1;
     record->classIndex = classIndex;
     record->instanceIndex = instanceIndex;
@@ -135,7 +135,7 @@ int Oru_InterfaceUnique::GetClassInstanceIDRef(int id) {
     if (id < 0) return -1;
     auto* list = static_cast<Zem_List*>(referenceLists.GetItem(id));
     if (list == nullptr) {
-        list = new (std::nothrow) Zem_List();
+        list = NewOrNull<Zem_List>();
         if (list == nullptr) return -1;
         referenceLists.SetItem(list, id);
         // An ID no list can grow to gets no reference list, and so no reference.

@@ -1,16 +1,15 @@
 // ManagementCall.cpp - Deferred renewal of the registry's definition manager.
 #include "registry/ManagementCall.h"
 
-#include <new>
-
 #include "definitions/InterfaceManagement.h"
+#include "module/Owned.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {
 
 // The fresh manager is made first: without memory for it the old one stays, with what it knows.
 void ReplaceNow(Oru_InterfaceUnique& registry) {
-    InterfaceManagement* fresh = new (std::nothrow) InterfaceManagement();
+    InterfaceManagement* fresh = NewOrNull<InterfaceManagement>();
     if (fresh == nullptr) {
         if (registry.interfaceManagement != nullptr) {
             registry.interfaceManagement->renewalPending = false;

@@ -1,9 +1,7 @@
 // Morph.cpp - Morphing a class instance into another class: the instance keeps its ID and its
 // references, and the values of the interfaces both classes share travel through memory.
-#include <memory>
-#include <new>
-
 #include "module/Contained.h"
+#include "module/Owned.h"
 #include "registry/Oru_InterfaceUnique.h"
 #include "registry/SavedInterfaceValues.h"
 
@@ -40,9 +38,9 @@ private:
 
 // Saves what shared holds for the instance at storage, to be written back at position target of
 // the new class; null, with nothing kept, when memory or the interface fails.
-std::unique_ptr<SavedInterfaceValues> SaveValues(Interface& shared, int storage, int target) {
-    std::unique_ptr<SavedInterfaceValues> values(new (std::nothrow) SavedInterfaceValues());
-    if (values == nullptr) return nullptr;
+Owned<SavedInterfaceValues> SaveValues(Interface& shared, int storage, int target) {
+    Owned<SavedInterfaceValues> values(NewOrNull<SavedInterfaceValues>());
+    if (!values) return values;
     values->targetIndex = target;
     const bool saved = Contained([&] {
         values->saver.OpenSaveMemory();
@@ -50,8 +48,10 @@ std::unique_ptr<SavedInterfaceValues> SaveValues(Interface& shared, int storage,
         shared.SaveInstanceValues(values->saver, storage, 0);
         shared.SaveInstanceExtras(values->saver, storage);
     });
-    if (!saved) return nullptr;
-    values->sharedInterface = &shared;
+    if (!saved)
+        values.Reset();
+    else
+        values->sharedInterface = &shared;
     return values;
 }
 
@@ -91,8 +91,8 @@ void Morph(Oru_InterfaceUnique& registry, int id, ClassDef classDef) {
         const int target = PartnerPosition(*oldClass, i, shared, *newClass);
         if (target < 0) continue;
         const int storage = oldClass->GetInstanceStorageIndex(oldInstanceIndex, i);
-        std::unique_ptr<SavedInterfaceValues> values = SaveValues(*shared, storage, target);
-        if (values == nullptr || !saved.Append(values.release())) return;
+        Owned<SavedInterfaceValues> values = SaveValues(*shared, storage, target);
+        if (!values || !saved.Append(values.Release())) return;
     }
 
     // An adoption that throws has left the instance in a state only the class knows: nothing is

@@ -6,7 +6,7 @@
 // order of declaration below is binary interface: never reorder, only append.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "module/ModuleExport.h"
 #include "registry/UniqueCombinationInstanceInfo.h"

@@ -1,10 +1,8 @@
 // RegistryChannel.cpp - Life of the registry channel (construction, events, destruction) and its
 // interface and class registries.
-#include <iterator>
-#include <new>
-
 #include "definitions/InterfaceManagement.h"
 #include "module/Contained.h"
+#include "module/Owned.h"
 #include "profiler/ProfileOO.h"
 #include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -16,6 +14,7 @@ constexpr int kEventFrameBegin = 2;
 constexpr int kEventFrameEnd = 3;
 constexpr int kEventRenew = 4;
 constexpr int kEvents[] = {kEventFrameBegin, kEventFrameEnd, kEventRenew};
+constexpr int kEventCount = static_cast<int>(sizeof kEvents / sizeof kEvents[0]);
 
 constexpr char kNotUniqueMessage[] = "Error instance not unique!!";
 
@@ -73,12 +72,12 @@ Oru_InterfaceUnique::Oru_InterfaceUnique()
       enableProfiling(false),
       profiler(nullptr) {
     SetChannelName("InterfaceUnique");
-    interfaceManagement = new (std::nothrow) InterfaceManagement();
-    profiler = new (std::nothrow) ProfileOO();
+    interfaceManagement = NewOrNull<InterfaceManagement>();
+    profiler = NewOrNull<ProfileOO>();
 }
 
 Oru_InterfaceUnique::~Oru_InterfaceUnique() {
-    if (engine != nullptr) RemoveListener(*this, static_cast<int>(std::size(kEvents)));
+    if (engine != nullptr) RemoveListener(*this, kEventCount);
     delete profiler;
     profiler = nullptr;
     EndInterfaceManagement(*this);
@@ -101,7 +100,7 @@ void Oru_InterfaceUnique::OneTimeInitialize() {
             ++subscribed;
         }
     });
-    if (subscribed < static_cast<int>(std::size(kEvents))) RemoveListener(*this, subscribed);
+    if (subscribed < kEventCount) RemoveListener(*this, subscribed);
 }
 
 void Oru_InterfaceUnique::DoEvent(int event, uint64_t /*argument*/) {
@@ -110,7 +109,7 @@ void Oru_InterfaceUnique::DoEvent(int event, uint64_t /*argument*/) {
             case kEventRenew:
                 RenewInterfaceManagement(*this);
                 // Without memory for a fresh profiler the old one stays, records and all.
-                if (ProfileOO* fresh = new (std::nothrow) ProfileOO()) {
+                if (ProfileOO* fresh = NewOrNull<ProfileOO>()) {
                     delete profiler;
                     profiler = fresh;
                 }

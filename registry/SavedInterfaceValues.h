@@ -2,7 +2,7 @@
 // list that owns such records for the length of one morph.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "vantor/Vantor.h"
 

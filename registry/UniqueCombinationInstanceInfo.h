@@ -1,7 +1,7 @@
 // UniqueCombinationInstanceInfo.h - The registry's record of one live class-instance ID.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 class ClassInstance;
 

@@ -1,8 +1,7 @@
 // ContractBases.cpp - The engine library's base classes: their default behaviour, and globalEngine.
-#include <cstring>
-
-#include "StandInConfigurable.h"
-#include "StandInFeedback.h"
+//
+// Part of the contract every module links: no C++ library.
+#include "ContractServices.h"
 #include "vantor/Vantor.h"
 
 extern "C" {
@@ -55,7 +54,7 @@ void Zem_Channel::AddMetaData(ZemFileSaver&) {}
 void Zem_Channel::SetChannelGroup(Zem_ChannelGroup* group) { channelGroup = group; }
 
 ChannelFeedback* Zem_Channel::GetFeedbackClass() {
-    if (feedback == nullptr) feedback = new StandInFeedback();
+    if (feedback == nullptr) feedback = NewChannelFeedback();
     return feedback;
 }
 
@@ -63,9 +62,11 @@ void Zem_Channel::SetContextRenderCountName(char*) {}
 ContextRenderCount* Zem_Channel::GetContextRenderCountName() { return nullptr; }
 
 void Zem_Channel::SetChannelName(const char* name) {
-    std::memset(channelName, 0, sizeof channelName);
-    if (name != nullptr) std::strncpy(channelName, name, sizeof channelName - 1);
+    int length = 0;
+    for (; name != nullptr && name[length] != '\0' && length < kNameSize - 1; ++length) {
+        channelName[length] = name[length];
+    }
+    for (; length < kNameSize; ++length) channelName[length] = '\0';
 }
 
 void Zem_Channel::SetChannelTypeDescriptor(const ChannelType& type) { channelType = type; }
-StandInConfigurable::~StandInConfigurable() = default;

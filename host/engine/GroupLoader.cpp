@@ -9,6 +9,8 @@
 #include "StandInConfigurable.h"
 #include "StandInEngine.h"
 
+StandInConfigurable::~StandInConfigurable() = default;
+
 namespace {
 
 // Pops the file from the in-progress stack however the load ends.

@@ -1,46 +1,34 @@
-// ShowDebugMessage.cpp - The stand-in message sinks: record, and echo to standard error.
+// ShowDebugMessage.cpp - The engine's message sinks: each message goes to the sink's receiver.
+//
+// Part of the contract every module links: no C++ library.
 #include "vantor/ShowDebugMessage.h"
 
-#include <cstdio>
-#include <utility>
+#include "ContractServices.h"
 
-std::string DebugMessage::ToString() const {
-    switch (form) {
-        case TextAndInt:
-            return text + " " + std::to_string(value);
-        case TwoTexts:
-            return text + " " + secondText;
-        case Text:
-        default:
-            return text;
+DebugMessageReceiver::~DebugMessageReceiver() = default;
+
+ShowDebugMessage::ShowDebugMessage(const char* sinkName) : name{}, receiver(nullptr) {
+    for (int i = 0; sinkName != nullptr && sinkName[i] != '\0' && i < kNameSize - 1; ++i) {
+        name[i] = sinkName[i];
     }
+    receiver = NewDebugMessageReceiver(name);
 }
 
-ShowDebugMessage::ShowDebugMessage(const char* sinkName) : name(sinkName ? sinkName : "") {}
+ShowDebugMessage::~ShowDebugMessage() { delete receiver; }
 
 void ShowDebugMessage::operator()(const char* text) {
-    DebugMessage m;
-    m.text = text ? text : "";
-    Receive(std::move(m));
+    if (receiver != nullptr) receiver->Receive(DebugMessageReceiver::Text, text ? text : "", "", 0);
 }
 
 void ShowDebugMessage::operator()(const char* text, int value) {
-    DebugMessage m;
-    m.form = DebugMessage::TextAndInt;
-    m.text = text ? text : "";
-    m.value = value;
-    Receive(std::move(m));
+    if (receiver != nullptr) {
+        receiver->Receive(DebugMessageReceiver::TextAndInt, text ? text : "", "", value);
+    }
 }
 
 void ShowDebugMessage::operator()(const char* text, const char* secondText) {
-    DebugMessage m;
-    m.form = DebugMessage::TwoTexts;
-    m.text = text ? text : "";
-    m.secondText = secondText ? secondText : "(null)";
-    Receive(std::move(m));
-}
-
-void ShowDebugMessage::Receive(DebugMessage message) {
-    if (echo) std::fprintf(stderr, "[sink %s] %s\n", name.c_str(), message.ToString().c_str());
-    received.push_back(std::move(message));
+    if (receiver != nullptr) {
+        receiver->Receive(DebugMessageReceiver::TwoTexts, text ? text : "",
+                          secondText ? secondText : "(null)", 0);
+    }
 }

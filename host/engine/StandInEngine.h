@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DebugMessageLog.h"
 #include "HostFiles.h"
 #include "StandInChannelGroup.h"
 #include "StandInChannelManager.h"

@@ -2,6 +2,7 @@
 // its interface and class registries.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 

@@ -5,7 +5,7 @@
 // derive from it and other modules call by position. Never reorder; only append in derived classes.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "vantor/Export.h"
 #include "vantor/Guid.h"

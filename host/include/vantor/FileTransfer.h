@@ -1,7 +1,7 @@
 // FileTransfer.h - Byte transfer between files, memory and channels, and the path-name helper.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "vantor/Export.h"
 

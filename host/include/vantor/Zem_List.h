@@ -4,11 +4,11 @@
 // Nothing of a list, its destructor included, deletes what a slot points to.
 //
 // Growth never throws: a row that cannot grow (past kMaxItemCount slots, or out of memory) stays
-// exactly as it was, and the operation that wanted the room does nothing.
+// exactly as it was, and the operation that wanted the room does nothing. A copy that cannot get
+// its storage is empty.
 #pragma once
 
-#include <cstddef>
-#include <vector>
+#include <stddef.h>
 
 #include "vantor/Export.h"
 
@@ -19,16 +19,16 @@ public:
     static constexpr int kMaxItemCount = 1 << 24;
 
     Zem_List() = default;
-    Zem_List(const Zem_List&) = default;             // copies the pointers
-    Zem_List& operator=(const Zem_List&) = default;  // copies the pointers
-    ~Zem_List() = default;
+    Zem_List(const Zem_List& other);             // copies the pointers
+    Zem_List& operator=(const Zem_List& other);  // copies the pointers
+    ~Zem_List();
 
     // Number of slots, null slots included.
-    int GetItemCount() const { return static_cast<int>(items.size()); }
+    int GetItemCount() const { return count; }
 
     // The slot's pointer; null for a free slot and for any index below 0 or past the end.
     void* GetItem(int index) const {
-        return (index >= 0 && index < GetItemCount()) ? items[static_cast<size_t>(index)] : nullptr;
+        return (index >= 0 && index < count) ? items[index] : nullptr;
     }
 
     // Writes a slot. Past the end the row first grows with null slots; no slot moves.
@@ -51,11 +51,18 @@ public:
 private:
     // Makes room for count slots and for freeNotes more notes of free slots; false, with nothing
     // changed that GetItem could see, when the row cannot grow that far.
-    bool Reserve(size_t count, size_t freeNotes);
+    bool Reserve(size_t slots, size_t freeNotes);
     void NoteFreeSlot(int index);
+    void RebuildFreeSlots();
+    void CopyFrom(const Zem_List& other);
 
-    std::vector<void*> items;
-    // Indexes of slots that were null when noted. Every null slot is in it at least once; an entry
-    // may be stale (the slot was filled since), which AddItemOrNULL checks before use.
-    std::vector<int> freeSlots;
+    void** items = nullptr;  // count slots in use of capacity
+    int count = 0;
+    int capacity = 0;
+    // Indexes of slots that were null when noted (freeCount of freeCapacity). Every null slot is
+    // in it at least once; an entry may be stale (the slot was filled since), which
+    // AddItemOrNULL checks before use.
+    int* freeSlots = nullptr;
+    int freeCount = 0;
+    int freeCapacity = 0;
 };
