@@ -36,15 +36,15 @@ public:
         engine.AddChannelGroup(instances);
 
         for (int i = 0; i < shared; ++i) {
-            std::vector<ChannelSetting> settings{{"Guid", FormatGuidText(BenchGuid(100 + i)), 1}};
+            OwnedChannelSettings settings{{"Guid", FormatGuidText(BenchGuid(100 + i)), 1}};
             for (int m = 0; m < kMembers; ++m) {
                 settings.push_back(
                     {"member.M" + std::to_string(m), IsText(m) ? "text none" : "number 0", 2});
             }
             interfaces.push_back(Configured<InterfaceChannel>(settings));
         }
-        std::vector<ChannelSetting> a{{"Guid", FormatGuidText(BenchGuid(200)), 1}};
-        std::vector<ChannelSetting> b{{"Guid", FormatGuidText(BenchGuid(201)), 1}};
+        OwnedChannelSettings a{{"Guid", FormatGuidText(BenchGuid(200)), 1}};
+        OwnedChannelSettings b{{"Guid", FormatGuidText(BenchGuid(201)), 1}};
         for (int i = 0; i < shared; ++i) {
             a.push_back({"interface.P" + std::to_string(i), FormatDefText(Def(i)), 2});
             b.push_back({"interface.P" + std::to_string(i), FormatDefText(Def(shared - 1 - i)), 2});
@@ -99,7 +99,7 @@ public:
 
 private:
     template <typename Channel>
-    Channel* Configured(const std::vector<ChannelSetting>& settings) {
+    Channel* Configured(const OwnedChannelSettings& settings) {
         auto* channel = new Channel();
         definitions->AddChannel(channel);
         std::string error;

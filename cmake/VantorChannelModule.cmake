@@ -59,8 +59,10 @@ function(vantor_add_channel_module name)
             LIBRARY_OUTPUT_DIRECTORY ${VANTOR_CHANNELS_OUTPUT_DIRECTORY}
             BUILD_RPATH "$ORIGIN/../lib")
     endif()
-    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
-        # A symbol left undefined would only show when the engine loads the module.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND
+       NOT CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
+        # A symbol left undefined would only show when the engine loads the module (lld-link
+        # for the MSVC ABI refuses one anyway).
         target_link_options(${name} PRIVATE -Wl,--no-undefined)
     endif()
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)

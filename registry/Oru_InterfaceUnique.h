@@ -37,13 +37,26 @@ public:
     // ---- Interface and class registries ----
     virtual int AddInterface(Interface* item);
     virtual void RemoveInterface(Interface* item);
+    // The MSVC C++ ABI lays adjacent overloads out in reverse order of declaration: there each
+    // pair below is declared the other way round, so that in every ABI the table has the
+    // identity form first and the slot-index form after it.
+#if defined(_MSC_VER)
+    virtual Interface* GetInterface(int slot);
+    virtual Interface* GetInterface(InterfaceDef def);
+#else
     virtual Interface* GetInterface(InterfaceDef def);
     virtual Interface* GetInterface(int slot);
+#endif
     virtual int GetInterfaceCount();
     virtual int AddInterfaceComb(InterfaceCombination* item);
     virtual void RemoveInterfaceComb(InterfaceCombination* item);
+#if defined(_MSC_VER)  // reversed for the MSVC ABI, as GetInterface above
+    virtual InterfaceCombination* GetInterfaceComb(int slot);
+    virtual InterfaceCombination* GetInterfaceComb(ClassDef def);
+#else
     virtual InterfaceCombination* GetInterfaceComb(ClassDef def);
     virtual InterfaceCombination* GetInterfaceComb(int slot);
+#endif
 
     // ---- Class-instance IDs ----
     virtual int GetNewUniqueClassInstanceID(int classIndex, int instanceIndex,

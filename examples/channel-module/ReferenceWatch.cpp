@@ -38,8 +38,7 @@ public:
         }
     }
 
-    bool Configure(const std::vector<ChannelSetting>& settings, std::string& error,
-                   int& errorLine) override {
+    bool Configure(ChannelSettings settings, std::string& error, int& errorLine) override {
         // Nothing may leave a module operation as an exception, not even running out of memory.
         try {
             return TakeReference(settings, error, errorLine);
@@ -68,13 +67,13 @@ private:
         return false;
     }
 
-    bool TakeReference(const std::vector<ChannelSetting>& settings, std::string& error,
-                       int& errorLine) {
+    bool TakeReference(ChannelSettings settings, std::string& error, int& errorLine) {
         const ChannelSetting* instanceSetting = nullptr;
         for (const ChannelSetting& setting : settings) {
             errorLine = setting.line;
             if (setting.key != "Instance") {
-                error = "unknown setting '" + setting.key + "' (ReferenceWatch takes Instance)";
+                error = "unknown setting '" + std::string(setting.key) +
+                        "' (ReferenceWatch takes Instance)";
                 return false;
             }
             instanceSetting = &setting;
@@ -85,21 +84,21 @@ private:
         }
         registry = ObjectModelRegistry(engine);
         if (registry == nullptr) return Refuse(error, "the engine has no InterfaceUnique registry");
-        ClassInstance* instance = FindInstance(instanceSetting->value);
+        const std::string name(instanceSetting->value);
+        ClassInstance* instance = FindInstance(name);
         if (instance == nullptr) {
-            error = "no class instance '" + instanceSetting->value +
-                    "' before this channel in its group";
+            error = "no class instance '" + name + "' before this channel in its group";
             return false;
         }
         const int id = instance->GetUniqueID(0);
         if (id < 0) {
-            error = "'" + instanceSetting->value + "' has no class-instance ID";
+            error = "'" + name + "' has no class-instance ID";
             return false;
         }
         // The registry's virtual operations, by their place in its virtual table.
         const int reference = registry->GetClassInstanceIDRef(id);
         if (reference < 0) return Refuse(error, "the registry gave no reference");
-        std::snprintf(instanceName, sizeof instanceName, "%s", instanceSetting->value.c_str());
+        std::snprintf(instanceName, sizeof instanceName, "%s", name.c_str());
         instanceID = id;
         referenceID = reference;
         return true;

@@ -112,9 +112,9 @@ private:
         channel.line = number;
         std::string_view type, name;
         SplitGroupFileWord(rest, type, name);
-        channel.typeText = std::string(type);
-        channel.name = std::string(name);
-        if (channel.name.size() >= static_cast<size_t>(Zem_Channel::kNameSize)) {
+        channel.typeText = type;
+        channel.name = name;
+        if (name.size() >= static_cast<size_t>(Zem_Channel::kNameSize)) {
             return Fail(number, "channel name longer than " +
                                     std::to_string(Zem_Channel::kNameSize - 1) + " characters");
         }
@@ -124,7 +124,8 @@ private:
             }
             channel.typeIsGuid = true;
         }
-        group.channels.push_back(std::move(channel));
+        group.channels.push_back(channel);
+        firstSettings.push_back(group.settings.size());
         return true;
     }
 
@@ -132,20 +133,50 @@ private:
         if (group.channels.empty()) {
             return Fail(number, "setting '" + std::string(key) + "' before any Channel line");
         }
-        std::vector<ChannelSetting>& settings = group.channels.back().settings;
-        for (const ChannelSetting& earlier : settings) {
-            if (earlier.key == key) {
-                return Fail(number, "setting '" + earlier.key + "' given twice (first on line " +
-                                        std::to_string(earlier.line) + ")");
+        std::vector<ChannelSetting>& settings = group.settings;
+        for (size_t i = firstSettings.back(); i < settings.size(); ++i) {
+            if (settings[i].key == key) {
+                return Fail(number, "setting '" + std::string(key) +
+                                        "' given twice (first on line " +
+                                        std::to_string(settings[i].line) + ")");
             }
         }
-        settings.push_back(ChannelSetting{std::string(key), std::string(value), number});
+        settings.push_back(ChannelSetting{key, value, number});
         return true;
     }
 
+public:
+    // Points every channel at its settings, once the row no longer moves.
+    void LinkSettings() {
+        for (size_t c = 0; c < group.channels.size(); ++c) {
+            const size_t first = firstSettings[c];
+            const size_t last =
+                c + 1 < group.channels.size() ? firstSettings[c + 1] : group.settings.size();
+            group.channels[c].settings =
+                ChannelSettings(group.settings.data() + first, last - first);
+        }
+    }
+
+    // Room for what the text can hold at most, so that the rows grow once: a setting per '=',
+    // a channel per "Channel".
+    void Reserve(std::string_view text) {
+        size_t equals = 0;
+        for (char c : text) equals += c == '=';
+        size_t channels = 0;
+        for (size_t at = text.find("Channel"); at != std::string_view::npos;
+             at = text.find("Channel", at + 7)) {
+            ++channels;
+        }
+        group.settings.reserve(equals);
+        group.channels.reserve(channels);
+        firstSettings.reserve(channels);
+    }
+
+private:
     ParsedGroup& group;
     GroupFileError& error;
     State state = State::Header;
+    std::vector<size_t> firstSettings;  // per channel, its first setting's index
 };
 
 }  // namespace
@@ -175,7 +206,7 @@ bool SplitGroupFileSetting(std::string_view line, std::string_view& key, std::st
     return true;
 }
 
-bool ParseGroupFile(const std::string& bytes, ParsedGroup& group, GroupFileError& error) {
+bool ParseGroupFile(std::string_view bytes, ParsedGroup& group, GroupFileError& error) {
     group = ParsedGroup{};
     GUID trailerGuid{};
     group.hasTrailer = FindDefinitionTrailer(bytes.data(), bytes.size(), trailerGuid);
@@ -183,6 +214,7 @@ bool ParseGroupFile(const std::string& bytes, ParsedGroup& group, GroupFileError
     if (group.hasTrailer) text.remove_suffix(kDefinitionTrailerSize);
 
     Parser parser(group, error);
+    parser.Reserve(text);
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -193,6 +225,7 @@ bool ParseGroupFile(const std::string& bytes, ParsedGroup& group, GroupFileError
         if (!parser.Line(number, line)) return false;
     }
     if (!parser.End(number > 0 ? number : 1)) return false;
+    parser.LinkSettings();
     if (group.hasTrailer && !GuidEquals(trailerGuid, group.groupGuid)) {
         return parser.Fail(group.guidLine,
                            "the definition trailer carries " + FormatGuidText(trailerGuid) +

@@ -1,5 +1,6 @@
 // GroupFileParser.h - The stand-in host's group file format (docs/GROUP_FILES.md), read into a
-// plain description of the group; creating channels from it is the engine's part.
+// plain description of the group; creating channels from it is the engine's part. The
+// description holds views of the file's bytes, not copies: the bytes must outlive it.
 #pragma once
 
 #include <string>
@@ -15,12 +16,12 @@ inline constexpr char kGroupFileHeader[] = "VantorGroup 1";
 
 // One "Channel" line and the settings that follow it.
 struct ParsedChannel {
-    int line = 0;             // line of the Channel line
-    std::string typeText;     // the type as written: a name or a braced GUID
-    bool typeIsGuid = false;  // typeText was a GUID, now in typeGuid
+    int line = 0;               // line of the Channel line
+    std::string_view typeText;  // the type as written: a name or a braced GUID
+    bool typeIsGuid = false;    // typeText was a GUID, now in typeGuid
     GUID typeGuid{};
-    std::string name;                      // the channel's name; empty when none was given
-    std::vector<ChannelSetting> settings;  // file order; keys unique within the channel
+    std::string_view name;     // the channel's name; empty when none was given
+    ChannelSettings settings;  // file order; keys unique within the channel
 };
 
 struct ParsedGroup {
@@ -28,6 +29,7 @@ struct ParsedGroup {
     int guidLine = 0;
     bool hasTrailer = false;  // the file ends in an accepted definition trailer
     std::vector<ParsedChannel> channels;
+    std::vector<ChannelSetting> settings;  // every channel's, in file order; channels view them
 };
 
 struct GroupFileError {
@@ -45,5 +47,6 @@ VANTOR_API void SplitGroupFileWord(std::string_view line, std::string_view& word
                                    std::string_view& rest);
 
 // Parses a whole group file as read from disk, a definition trailer included. A trailer's GUID
-// must be the group's own: a file found by one GUID must not load as another group.
-VANTOR_API bool ParseGroupFile(const std::string& bytes, ParsedGroup& group, GroupFileError& error);
+// must be the group's own: a file found by one GUID must not load as another group. The group
+// views bytes: keep them alive and unchanged while it is used.
+VANTOR_API bool ParseGroupFile(std::string_view bytes, ParsedGroup& group, GroupFileError& error);

@@ -27,7 +27,9 @@ private:
     std::vector<FileIdentity>& stack;
 };
 
-std::string TypeText(const ParsedChannel& channel) { return "'" + channel.typeText + "'"; }
+std::string TypeText(const ParsedChannel& channel) {
+    return "'" + std::string(channel.typeText) + "'";
+}
 
 }  // namespace
 
@@ -54,7 +56,12 @@ bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const Parse
     }
     group.AddChannel(made.get());
     Zem_Channel* channel = made.release();
-    if (!parsed.name.empty()) channel->SetChannelName(parsed.name.c_str());
+    if (!parsed.name.empty()) {
+        // The parser took only names that fit.
+        char name[Zem_Channel::kNameSize] = {};
+        parsed.name.copy(name, sizeof name - 1);
+        channel->SetChannelName(name);
+    }
     if (auto* configurable = dynamic_cast<StandInConfigurable*>(channel)) {
         std::string reason;
         int reasonLine = 0;
@@ -92,15 +99,24 @@ Zem_ChannelGroup* StandInEngine::LoadChannelGroup(const char* path, int /*flags*
     if (!ParseGroupFile(bytes, parsed, parseError)) {
         return FailLoad(path, parseError.line, parseError.message);
     }
-    // Every type is resolved before anything is created, so an unknown one costs nothing.
+    // Every type is resolved before anything is created, so an unknown one costs nothing. A
+    // type written as the channel before it wrote it is that channel's type.
     std::vector<GUID> types;
+    types.reserve(parsed.channels.size());
+    const ParsedChannel* before = nullptr;
     for (const ParsedChannel& channel : parsed.channels) {
         GUID type = channel.typeGuid;
-        const bool known = channel.typeIsGuid ? IsChannelTypeRegistered(type)
-                                              : FindChannelTypeByName(channel.typeText, type);
-        if (!known)
-            return FailLoad(path, channel.line, "unknown channel type " + TypeText(channel));
+        if (before != nullptr && before->typeText == channel.typeText) {
+            type = types.back();
+        } else {
+            const bool known = channel.typeIsGuid
+                                   ? IsChannelTypeRegistered(type)
+                                   : FindChannelTypeByName(std::string(channel.typeText), type);
+            if (!known)
+                return FailLoad(path, channel.line, "unknown channel type " + TypeText(channel));
+        }
         types.push_back(type);
+        before = &channel;
     }
 
     LoadingMark mark(loadingFiles, file);

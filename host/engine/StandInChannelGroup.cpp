@@ -1,6 +1,8 @@
 // StandInChannelGroup.cpp - The stand-in engine's channel group.
 #include "StandInChannelGroup.h"
 
+#include <algorithm>
+
 StandInChannelGroup::StandInChannelGroup(const char* name, const GUID& guid)
     : fileName(name ? name : ""), hasFileName(name != nullptr), groupGuid(guid) {}
 
@@ -43,4 +45,15 @@ void StandInChannelGroup::AddChannel(Zem_Channel* channel) {
         }
     }
     channel->SetChannelGroup(this);
+}
+
+bool StandInChannelGroup::RemoveChannel(int index) {
+    Zem_Channel* channel = GetChannel(index);
+    if (channel == nullptr) return false;
+    // Out of both lists before its end runs, so that nothing it calls meanwhile finds it here.
+    channels[static_cast<size_t>(index)] = nullptr;
+    typedChannels.erase(std::remove(typedChannels.begin(), typedChannels.end(), channel),
+                        typedChannels.end());
+    delete channel;
+    return true;
 }

@@ -24,6 +24,9 @@ public:
 
     // Takes the channel over, makes this its group, and lists it by type when it has one.
     void AddChannel(Zem_Channel* channel);
+    // Deletes the channel at index and leaves its place empty (GetChannel gives null there), so
+    // that the other channels keep their indexes; false when there is none at index.
+    bool RemoveChannel(int index);
 
 private:
     std::string fileName;

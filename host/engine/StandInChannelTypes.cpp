@@ -43,11 +43,15 @@ std::shared_ptr<const StandInEngine::ChannelFactory> Shared(StandInEngine::Chann
 }
 }  // namespace
 
-void StandInEngine::RegisterChannelType(const ChannelType& type, ChannelFactory factory) {
+void StandInEngine::RegisterChannelType(const ChannelType& type, ChannelFactory factory,
+                                        const std::string& moduleFile) {
     ChannelTypeEntry entry{
         type.channelTypeGuid,
-        std::string(type.channelName, strnlen(type.channelName, sizeof type.channelName)), true,
-        type, Shared(std::move(factory))};
+        std::string(type.channelName, strnlen(type.channelName, sizeof type.channelName)),
+        moduleFile,
+        true,
+        type,
+        Shared(std::move(factory))};
     if (ChannelTypeEntry* existing = FindType(type.channelTypeGuid)) {
         *existing = std::move(entry);
     } else {
@@ -61,7 +65,7 @@ void StandInEngine::RegisterChannelType(const GUID& channelType, ChannelFactory 
         return;
     }
     channelTypes.push_back(
-        ChannelTypeEntry{channelType, "", false, ChannelType(), Shared(std::move(factory))});
+        ChannelTypeEntry{channelType, "", "", false, ChannelType(), Shared(std::move(factory))});
 }
 
 bool StandInEngine::FindChannelTypeByName(const std::string& name, GUID& channelType) const {
@@ -77,4 +81,12 @@ bool StandInEngine::FindChannelTypeByName(const std::string& name, GUID& channel
 
 bool StandInEngine::IsChannelTypeRegistered(const GUID& channelType) const {
     return FindType(channelType) != nullptr;
+}
+
+std::vector<StandInEngine::ChannelTypeListing> StandInEngine::ListChannelTypes() const {
+    std::vector<ChannelTypeListing> listing;
+    for (const ChannelTypeEntry& entry : channelTypes) {
+        listing.push_back({entry.guid, entry.name, entry.moduleFile});
+    }
+    return listing;
 }

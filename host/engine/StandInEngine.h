@@ -65,13 +65,21 @@ public:
     // A channel type known by its descriptor's channelName and channelTypeGuid. Every channel
     // CreateChannelOfType makes of it is given the descriptor and this engine. Registering a
     // GUID again replaces the earlier registration.
-    void RegisterChannelType(const ChannelType& type, ChannelFactory factory);
+    void RegisterChannelType(const ChannelType& type, ChannelFactory factory,
+                             const std::string& moduleFile = std::string());
     // Replaces the factory of the type with that GUID, keeping its name and descriptor (so a test
     // can install its own time source); registers a type without name or descriptor otherwise.
     void RegisterChannelType(const GUID& channelType, ChannelFactory factory);
     // The GUID of the first type registered under name (case-sensitive); false when none is.
     bool FindChannelTypeByName(const std::string& name, GUID& channelType) const;
     bool IsChannelTypeRegistered(const GUID& channelType) const;
+    struct ChannelTypeListing {
+        GUID guid;
+        std::string name;        // empty: reachable by GUID only
+        std::string moduleFile;  // the module that registered it; empty for the built-in types
+    };
+    // Every registered type, in the order of registration.
+    std::vector<ChannelTypeListing> ListChannelTypes() const;
     // <application>/channels/<name><kDynamicLibraryExtension>: where a channel module lies.
     std::string ChannelModulePath(const std::string& name) const;
     // Loads every channel module in <application>/channels/ (files ending in
@@ -102,6 +110,7 @@ private:
     struct ChannelTypeEntry {
         GUID guid;
         std::string name;  // empty: reachable by GUID only
+        std::string moduleFile;
         bool hasDescriptor;
         ChannelType descriptor;
         // Shared, so that a creation holds it without copying it while the factory may register

@@ -9,9 +9,11 @@ void StandInFeedback::FormatFloat(float value, int decimals, char* buffer) {
     if (decimals < 0) decimals = 0;
     if (decimals > 9) decimals = 9;
     char scratch[64];
-    int length = std::snprintf(scratch, sizeof scratch, "%.*f", decimals, static_cast<double>(value));
+    int length =
+        std::snprintf(scratch, sizeof scratch, "%.*f", decimals, static_cast<double>(value));
     if (length < 0 || length >= kFormatFloatMaxBytes) {
-        length = std::snprintf(scratch, sizeof scratch, "%.*e", decimals, static_cast<double>(value));
+        length =
+            std::snprintf(scratch, sizeof scratch, "%.*e", decimals, static_cast<double>(value));
     }
     if (length < 0) length = 0;
     if (length > kFormatFloatMaxBytes - 1) length = kFormatFloatMaxBytes - 1;

@@ -34,13 +34,16 @@ int StandInEngine::LoadChannelModules() {
         // of many channels of the type would otherwise resolve the path once per channel).
         const StandInChannelManager::Module* found = nullptr;
         int foundAt = -1;  // the unload count when found was looked up
-        RegisterChannelType(*type, [this, path, found, foundAt]() mutable -> Zem_Channel* {
-            if (found == nullptr || foundAt != manager.GetUnloadCount()) {
-                found = manager.LoadModule(path.c_str());
-                foundAt = manager.GetUnloadCount();
-            }
-            return found != nullptr ? manager.CreateChannel(*found) : nullptr;
-        });
+        RegisterChannelType(
+            *type,
+            [this, path, found, foundAt]() mutable -> Zem_Channel* {
+                if (found == nullptr || foundAt != manager.GetUnloadCount()) {
+                    found = manager.LoadModule(path.c_str());
+                    foundAt = manager.GetUnloadCount();
+                }
+                return found != nullptr ? manager.CreateChannel(*found) : nullptr;
+            },
+            path);
         ++registered;
     }
     return registered;

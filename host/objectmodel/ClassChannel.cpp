@@ -73,8 +73,8 @@ const std::string& ClassChannel::GetPositionLabel(int position) const {
     return positions[static_cast<size_t>(position)].label;
 }
 
-int ClassChannel::FindPosition(const std::string& label) const {
-    const auto found = positionsByLabel.find(label);
+int ClassChannel::FindPosition(std::string_view label) const {
+    const auto found = positionsByLabel.find(std::string(label));
     return found == positionsByLabel.end() ? -1 : found->second;
 }
 
@@ -177,8 +177,7 @@ void ClassChannel::ForgetPositions() {
     positionsByLabel.clear();
 }
 
-bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::string& error,
-                             int& errorLine) {
+bool ClassChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
     const int firstLine = settings.empty() ? 0 : settings.front().line;
     if (configured) {
         error = "the class is configured already";
@@ -204,10 +203,10 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
         if (setting.key == "Guid") {
             if (!objectmodel::ReadGuidSetting(setting, guid, error, errorLine)) return false;
             haveGuid = true;
-        } else if (setting.key.compare(0, 6, "value.") == 0) {
+        } else if (setting.key.substr(0, 6) == "value.") {
             values.push_back(&setting);
         } else {
-            const std::string label = objectmodel::NameAfterPrefix(setting.key, "interface.");
+            const std::string_view label = objectmodel::NameAfterPrefix(setting.key, "interface.");
             InterfaceDef def{};
             if (label.empty()) {
                 return objectmodel::Refuse(setting,
@@ -219,7 +218,7 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
                 return objectmodel::Refuse(setting, "expected {group GUID}/{interface GUID}", error,
                                            errorLine);
             }
-            pending.push_back(PendingPosition{&setting, label, def});
+            pending.push_back(PendingPosition{&setting, std::string(label), def});
         }
     }
     if (!objectmodel::RequireItemGuid(haveGuid, guid, "a class", settings, error, errorLine)) {
@@ -257,11 +256,11 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
         positionsByLabel.emplace(positions[p].label, static_cast<int>(p));
     }
     // The class's own values, checked before anything is kept.
-    std::vector<std::pair<MemberValue*, std::string>> writes;
+    std::vector<std::pair<MemberValue*, std::string_view>> writes;
     for (Position& position : positions) position.classStorage = position.item->AllocateStorage();
     for (const ChannelSetting* setting : values) {
-        std::string label;
-        std::string member;
+        std::string_view label;
+        std::string_view member;
         std::string reason;
         MemberValue* target = nullptr;
         if (objectmodel::SplitValuePath(setting->key.substr(6), label, member)) {
@@ -270,8 +269,7 @@ bool ClassChannel::Configure(const std::vector<ChannelSetting>& settings, std::s
                 target =
                     GetClassValue(p, positions[static_cast<size_t>(p)].item->FindMember(member));
         }
-        MemberValue probe = target != nullptr ? *target : MemberValue();
-        if (target == nullptr || !probe.SetFromText(setting->value, &reason)) {
+        if (target == nullptr || !target->Accepts(setting->value, &reason)) {
             ForgetPositions();
             return objectmodel::Refuse(
                 *setting, target == nullptr ? "the class has no such position and member" : reason,

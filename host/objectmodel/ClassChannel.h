@@ -44,15 +44,14 @@ public:
     void AdoptInstance(ClassInstance* instance) override;
 
     // ---- Configuration ----
-    bool Configure(const std::vector<ChannelSetting>& settings, std::string& error,
-                   int& errorLine) override;
+    bool Configure(ChannelSettings settings, std::string& error, int& errorLine) override;
     bool IsConfigured() const { return configured; }
 
     // ---- For instances and host programs ----
     // The class's slot in the registry (as AddInterfaceComb returned it), or -1.
     int GetClassSlot() const { return classSlot; }
     // The position with that label, or -1.
-    int FindPosition(const std::string& label) const;
+    int FindPosition(std::string_view label) const;
     const std::string& GetPositionLabel(int position) const;
     InterfaceChannel* GetPositionInterface(int position) const;
     // The value of the class itself, or of one of its instances, at a position; or null.

@@ -75,33 +75,34 @@ bool ClassInstanceChannel::Join(const ClassDef& classDef, const PendingValues& v
     }
     classChannel = target;
     instanceIndex = target->AttachInstance(this);
-    // Values are checked on copies first, so a refused one leaves the instance unjoined.
-    std::vector<std::pair<MemberValue*, MemberValue>> writes;
+    // Values are all checked first, so a refused one leaves the instance unjoined.
+    std::vector<MemberValue*> targets;
+    targets.reserve(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         MemberValue* value = GetValue(values[i].first);
-        MemberValue copy = value != nullptr ? *value : MemberValue();
-        if (value == nullptr || !copy.SetFromText(values[i].second, &error)) {
-            if (value == nullptr) error = "the class has no value " + values[i].first;
+        if (value == nullptr || !value->Accepts(values[i].second, &error)) {
+            if (value == nullptr) error = "the class has no value " + std::string(values[i].first);
             valueIndex = static_cast<int>(i);
             target->DetachInstance(instanceIndex);
             classChannel = nullptr;
             instanceIndex = -1;
             return false;
         }
-        writes.emplace_back(value, copy);
+        targets.push_back(value);
     }
-    for (auto& write : writes) *write.first = write.second;
+    for (size_t i = 0; i < targets.size(); ++i) targets[i]->SetFromText(values[i].second, nullptr);
     registry = found;
     registry->GetNewUniqueClassInstanceID(target->GetClassSlot(), instanceIndex, this);
     return true;
 }
 
-bool ClassInstanceChannel::Configure(const std::vector<ChannelSetting>& settings,
-                                     std::string& error, int& errorLine) {
+bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
     const ChannelSetting* classSetting = nullptr;
     ClassDef classDef{};
     PendingValues values;
+    values.reserve(settings.size());
     std::vector<const ChannelSetting*> valueSettings;
+    valueSettings.reserve(settings.size());
     for (const ChannelSetting& setting : settings) {
         if (setting.key == "Class") {
             if (!ParseDefText(setting.value, classDef)) {
@@ -109,7 +110,7 @@ bool ClassInstanceChannel::Configure(const std::vector<ChannelSetting>& settings
                                            errorLine);
             }
             classSetting = &setting;
-        } else if (setting.key.compare(0, 6, "value.") == 0) {
+        } else if (setting.key.substr(0, 6) == "value.") {
             values.emplace_back(setting.key.substr(6), setting.value);
             valueSettings.push_back(&setting);
         } else {
@@ -139,9 +140,9 @@ MemberValue* ClassInstanceChannel::GetValue(int position, int memberIndex) const
     return classChannel->GetInstanceValue(instanceIndex, position, memberIndex);
 }
 
-bool ClassInstanceChannel::Locate(const std::string& path, int& position, int& memberIndex) const {
-    std::string label;
-    std::string member;
+bool ClassInstanceChannel::Locate(std::string_view path, int& position, int& memberIndex) const {
+    std::string_view label;
+    std::string_view member;
     if (classChannel == nullptr || !objectmodel::SplitValuePath(path, label, member)) return false;
     position = classChannel->FindPosition(label);
     InterfaceChannel* item = classChannel->GetPositionInterface(position);
@@ -149,7 +150,7 @@ bool ClassInstanceChannel::Locate(const std::string& path, int& position, int& m
     return memberIndex >= 0;
 }
 
-MemberValue* ClassInstanceChannel::GetValue(const std::string& path) const {
+MemberValue* ClassInstanceChannel::GetValue(std::string_view path) const {
     int position = -1;
     int memberIndex = -1;
     return Locate(path, position, memberIndex) ? GetValue(position, memberIndex) : nullptr;

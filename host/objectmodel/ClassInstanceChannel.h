@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,7 @@ public:
     int GetUniqueID(int reserved) override;
 
     // ---- Configuration ----
-    bool Configure(const std::vector<ChannelSetting>& settings, std::string& error,
-                   int& errorLine) override;
+    bool Configure(ChannelSettings settings, std::string& error, int& errorLine) override;
 
     // ---- Host side ----
     // Null once the class is gone.
@@ -46,7 +46,7 @@ public:
     // The instance's value at a class position, or null.
     MemberValue* GetValue(int position, int memberIndex) const;
     // By "<Label>.<Member>"; null when the class has no such position or member.
-    MemberValue* GetValue(const std::string& path) const;
+    MemberValue* GetValue(std::string_view path) const;
     // At the first position whose interface has that item GUID; null when none has.
     MemberValue* GetValue(const InterfaceDef& def, int memberIndex) const;
     // Writes a value from its text form; false with the reason in error.
@@ -59,7 +59,7 @@ public:
 
 private:
     friend class ClassChannel;
-    using PendingValues = std::vector<std::pair<std::string, std::string>>;  // path, text
+    using PendingValues = std::vector<std::pair<std::string_view, std::string_view>>;  // path, text
     // Joins the class: storage, values, then the class-instance ID. False with a reason.
     bool Join(const ClassDef& classDef, const PendingValues& values, std::string& error,
               int& valueIndex);
@@ -67,7 +67,7 @@ private:
     void ClassGone();
     void GiveUpID();
     // The position and member index that "<Label>.<Member>" names; false when there is none.
-    bool Locate(const std::string& path, int& position, int& memberIndex) const;
+    bool Locate(std::string_view path, int& position, int& memberIndex) const;
 
     ClassChannel* classChannel = nullptr;
     int instanceIndex = -1;

@@ -69,11 +69,11 @@ MemberDefinition* InterfaceChannel::GetMemberDefinition(int memberIndex) {
 }
 
 MemberInstance* InterfaceChannel::GetStoredMember(int storageIndex, int memberIndex) {
-    std::vector<MemberValue>* values = Storage(storageIndex);
-    if (values == nullptr || memberIndex < 0 || memberIndex >= static_cast<int>(values->size())) {
+    MemberValue* values = Storage(storageIndex);
+    if (values == nullptr || memberIndex < 0 || memberIndex >= static_cast<int>(StorageWidth())) {
         return nullptr;
     }
-    return &(*values)[static_cast<size_t>(memberIndex)];
+    return &values[memberIndex];
 }
 
 int InterfaceChannel::FindLinkSlot(InterfaceCacheLink* link) const {
@@ -114,8 +114,8 @@ int InterfaceChannel::GetLinkedMember(InterfaceCacheLink* link) const {
     return slot < 0 ? -1 : cacheLinks.Get(slot)->memberIndex;
 }
 
-int InterfaceChannel::FindMember(const std::string& name) const {
-    const auto found = membersByName.find(name);
+int InterfaceChannel::FindMember(std::string_view name) const {
+    const auto found = membersByName.find(std::string(name));
     return found == membersByName.end() ? -1 : found->second;
 }
 
@@ -125,10 +125,9 @@ const MemberDeclaration* InterfaceChannel::GetDeclaration(int memberIndex) const
 }
 
 int InterfaceChannel::AllocateStorage() {
-    std::vector<MemberValue> values;
-    values.reserve(members.size());
-    for (const auto& member : members) values.push_back(member->declaration.defaultValue);
-    return storages.Place(std::move(values));
+    return storages.Allocate(members.size(), [this](size_t m) -> const MemberValue& {
+        return members[m]->declaration.defaultValue;
+    });
 }
 
 void InterfaceChannel::ReleaseStorage(int storageIndex) { storages.Release(storageIndex); }
@@ -173,11 +172,12 @@ InterfaceDescription* InterfaceChannel::LoadDescription(ZemFileLoader& loader,
 void InterfaceChannel::FreeDescription(InterfaceDescription* description) { delete description; }
 
 void InterfaceChannel::SaveInstanceValues(ZemFileSaver& saver, int storageIndex, int /*reserved*/) {
-    const std::vector<MemberValue>* values = Storage(storageIndex);
+    const MemberValue* values = Storage(storageIndex);
     saver.SaveInt(kValuesTag);
-    saver.SaveInt(values != nullptr ? static_cast<int32_t>(values->size()) : -1);
+    saver.SaveInt(values != nullptr ? static_cast<int32_t>(StorageWidth()) : -1);
     if (values == nullptr) return;
-    for (const MemberValue& value : *values) {
+    for (size_t m = 0; m < StorageWidth(); ++m) {
+        const MemberValue& value = values[m];
         saver.SaveInt(static_cast<int32_t>(value.GetKind()));
         if (value.GetKind() == MemberKind::Text) {
             objectmodel::SaveText(saver, value.GetText());
@@ -208,20 +208,22 @@ void InterfaceChannel::LoadInstanceValues(ZemFileLoader& loader, int storageInde
         }
         saved.push_back(std::move(value));
     }
-    std::vector<MemberValue>* values = Storage(storageIndex);
+    MemberValue* values = Storage(storageIndex);
     if (values == nullptr) return;
     for (size_t i = 0; i < saved.size(); ++i) {
         const int index = FindMember(description->members[i].name);
-        if (index >= 0) (*values)[static_cast<size_t>(index)].Restore(saved[i]);
+        if (index >= 0 && static_cast<size_t>(index) < StorageWidth()) {
+            values[index].Restore(saved[i]);
+        }
     }
 }
 
 void InterfaceChannel::SaveInstanceExtras(ZemFileSaver& saver, int storageIndex) {
-    const std::vector<MemberValue>* values = Storage(storageIndex);
+    const MemberValue* values = Storage(storageIndex);
     saver.SaveInt(kExtrasTag);
-    saver.SaveInt(values != nullptr ? static_cast<int32_t>(values->size()) : -1);
+    saver.SaveInt(values != nullptr ? static_cast<int32_t>(StorageWidth()) : -1);
     if (values == nullptr) return;
-    for (const MemberValue& value : *values) saver.SaveInt(value.IsAssigned() ? 1 : 0);
+    for (size_t m = 0; m < StorageWidth(); ++m) saver.SaveInt(values[m].IsAssigned() ? 1 : 0);
 }
 
 void InterfaceChannel::LoadInstanceExtras(ZemFileLoader& loader, int storageIndex,
@@ -234,13 +236,13 @@ void InterfaceChannel::LoadInstanceExtras(ZemFileLoader& loader, int storageInde
         if (!loader.ReadInt(flag) || (flag != 0 && flag != 1)) return;
         assigned.push_back(flag == 1);
     }
-    std::vector<MemberValue>* values = Storage(storageIndex);
+    MemberValue* values = Storage(storageIndex);
     if (values == nullptr) return;
     for (size_t i = 0; i < assigned.size(); ++i) {
         const int index = FindMember(description->members[i].name);
-        if (index >= 0 &&
+        if (index >= 0 && static_cast<size_t>(index) < StorageWidth() &&
             members[static_cast<size_t>(index)]->declaration.kind == description->members[i].kind) {
-            (*values)[static_cast<size_t>(index)].SetAssigned(assigned[i]);
+            values[index].SetAssigned(assigned[i]);
         }
     }
 }
@@ -277,8 +279,7 @@ bool ParseMemberDeclaration(const std::string& name, const std::string& text,
 
 }  // namespace
 
-bool InterfaceChannel::Configure(const std::vector<ChannelSetting>& settings, std::string& error,
-                                 int& errorLine) {
+bool InterfaceChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
     if (configured) {
         error = "the interface is configured already";
         errorLine = settings.empty() ? 0 : settings.front().line;
@@ -293,7 +294,7 @@ bool InterfaceChannel::Configure(const std::vector<ChannelSetting>& settings, st
             haveGuid = true;
             continue;
         }
-        const std::string name = objectmodel::NameAfterPrefix(setting.key, "member.");
+        const std::string_view name = objectmodel::NameAfterPrefix(setting.key, "member.");
         if (name.empty()) {
             return objectmodel::Refuse(setting,
                                        "unknown key; an interface takes Guid and member.<Name>",
@@ -301,7 +302,8 @@ bool InterfaceChannel::Configure(const std::vector<ChannelSetting>& settings, st
         }
         MemberDeclaration declaration;
         std::string reason;
-        if (!ParseMemberDeclaration(name, setting.value, declaration, reason)) {
+        if (!ParseMemberDeclaration(std::string(name), std::string(setting.value), declaration,
+                                    reason)) {
             return objectmodel::Refuse(setting, reason, error, errorLine);
         }
         declarations.push_back(std::move(declaration));

@@ -12,6 +12,7 @@
 #include "ObjectModelTypes.h"
 #include "SlotTable.h"
 #include "StandInConfigurable.h"
+#include "ValueRows.h"
 
 // A member as the registry sees it: its declaration and the interface's own value.
 class VANTOR_OBJECTS_API InterfaceMember : public MemberDefinition {
@@ -70,14 +71,13 @@ public:
                             InterfaceDescription* description) override;
 
     // ---- Configuration ----
-    bool Configure(const std::vector<ChannelSetting>& settings, std::string& error,
-                   int& errorLine) override;
+    bool Configure(ChannelSettings settings, std::string& error, int& errorLine) override;
     bool IsConfigured() const { return configured; }
 
     // ---- Members and storage, for classes and host programs ----
     int GetMemberCount() const { return static_cast<int>(members.size()); }
     // The member's index, or -1.
-    int FindMember(const std::string& name) const;
+    int FindMember(std::string_view name) const;
     const MemberDeclaration* GetDeclaration(int memberIndex) const;
     // A new storage index whose values are the members' defaults.
     int AllocateStorage();
@@ -94,7 +94,9 @@ private:
         InterfaceCacheLink* link;
         int memberIndex;
     };
-    std::vector<MemberValue>* Storage(int storageIndex) const { return storages.Get(storageIndex); }
+    // The values of a storage (StorageWidth() of them), or null.
+    MemberValue* Storage(int storageIndex) const { return storages.Row(storageIndex); }
+    size_t StorageWidth() const { return storages.Width(); }
     int FindLinkSlot(InterfaceCacheLink* link) const;
 
     bool configured = false;
@@ -103,7 +105,7 @@ private:
     Oru_InterfaceUnique* registry = nullptr;  // the one it registered with
     std::vector<std::unique_ptr<InterfaceMember>> members;
     std::unordered_map<std::string, int> membersByName;
-    objectmodel::SlotTable<std::vector<MemberValue>> storages;  // by storage index
-    objectmodel::SlotTable<CacheLinkSlot> cacheLinks;           // by link index
-    std::unordered_map<InterfaceCacheLink*, int> linkSlots;     // each held link's slot
+    objectmodel::ValueRows storages;                         // by storage index
+    objectmodel::SlotTable<CacheLinkSlot> cacheLinks;        // by link index
+    std::unordered_map<InterfaceCacheLink*, int> linkSlots;  // each held link's slot
 };

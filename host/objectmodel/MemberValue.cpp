@@ -5,38 +5,141 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// A finite number written in full, as strtod reads it; false for anything else.
+bool ReadNumber(std::string_view value, double& number) {
+    if (value.empty()) return false;
+    // strtod reads up to a NUL byte: a copy ended by one (numbers are short; a long text is no
+    // number, but is read whole so that the answer is strtod's).
+    char shortCopy[64];
+    std::string longCopy;
+    const char* begin = shortCopy;
+    if (value.size() < sizeof shortCopy) {
+        value.copy(shortCopy, value.size());
+        shortCopy[value.size()] = '\0';
+    } else {
+        longCopy.assign(value);
+        begin = longCopy.c_str();
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(begin, &end);
+    if (end != begin + value.size() || errno == ERANGE || !std::isfinite(parsed)) return false;
+    number = parsed;
+    return true;
+}
+
+}  // namespace
 
 const char* MemberKindName(MemberKind kind) { return kind == MemberKind::Text ? "text" : "number"; }
 
+MemberValue::MemberValue(MemberKind kind) : kindCode(static_cast<uint8_t>(kind)) {
+    if (IsText()) text = nullptr;
+}
+
+MemberValue::MemberValue(const MemberValue& other)
+    : MemberInstance(other), kindCode(other.kindCode), assigned(other.assigned) {
+    if (other.IsText()) {
+        text = nullptr;
+        AssignText(other.GetText());
+    } else {
+        number = other.number;
+    }
+}
+
+MemberValue::MemberValue(MemberValue&& other) noexcept
+    : MemberInstance(other),
+      textLength(other.textLength),
+      kindCode(other.kindCode),
+      assigned(other.assigned) {
+    if (other.IsText()) {
+        text = other.text;
+        other.text = nullptr;
+        other.textLength = 0;
+    } else {
+        number = other.number;
+    }
+}
+
+MemberValue& MemberValue::operator=(const MemberValue& other) {
+    if (this == &other) return *this;
+    MemberValue copy(other);
+    return *this = std::move(copy);
+}
+
+MemberValue& MemberValue::operator=(MemberValue&& other) noexcept {
+    if (this == &other) return *this;
+    FreeText();
+    kindCode = other.kindCode;
+    assigned = other.assigned;
+    textLength = other.textLength;
+    if (other.IsText()) {
+        text = other.text;
+        other.text = nullptr;
+        other.textLength = 0;
+    } else {
+        number = other.number;
+    }
+    return *this;
+}
+
+MemberValue::~MemberValue() { FreeText(); }
+
+void MemberValue::FreeText() {
+    if (IsText()) {
+        delete[] text;
+        text = nullptr;
+        textLength = 0;
+    }
+}
+
+void MemberValue::AssignText(std::string_view value) {
+    if (value.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    char* bytes = nullptr;
+    if (!value.empty()) {
+        bytes = new char[value.size()];
+        std::memcpy(bytes, value.data(), value.size());
+    }
+    delete[] text;
+    text = bytes;
+    textLength = static_cast<uint32_t>(value.size());
+}
+
 bool MemberValue::SetNumber(double value) {
-    if (kind != MemberKind::Number) return false;
+    if (IsText()) return false;
     number = value;
     assigned = true;
     return true;
 }
 
-bool MemberValue::SetText(const std::string& value) {
-    if (kind != MemberKind::Text) return false;
-    text = value;
+bool MemberValue::SetText(std::string_view value) {
+    if (!IsText()) return false;
+    AssignText(value);
     assigned = true;
     return true;
 }
 
-bool MemberValue::SetFromText(const std::string& value, std::string* error) {
-    if (kind == MemberKind::Text) return SetText(value);
-    const char* begin = value.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(begin, &end);
-    if (value.empty() || end != begin + value.size() || errno == ERANGE || !std::isfinite(parsed)) {
-        if (error != nullptr) *error = "\"" + value + "\" is not a finite number";
-        return false;
-    }
+bool MemberValue::Accepts(std::string_view value, std::string* error) const {
+    double number = 0.0;
+    if (IsText() || ReadNumber(value, number)) return true;
+    if (error != nullptr) *error = "\"" + std::string(value) + "\" is not a finite number";
+    return false;
+}
+
+bool MemberValue::SetFromText(std::string_view value, std::string* error) {
+    if (IsText()) return SetText(value);
+    double parsed = 0.0;
+    if (!ReadNumber(value, parsed)) return Accepts(value, error);
     return SetNumber(parsed);
 }
 
 std::string MemberValue::ToText() const {
-    if (kind == MemberKind::Text) return text;
+    if (IsText()) return std::string(GetText());
     // The shortest of 15 to 17 significant digits that reads back to the same double.
     char buffer[32];
     for (int digits = 15; digits <= 17; ++digits) {
@@ -47,8 +150,11 @@ std::string MemberValue::ToText() const {
 }
 
 bool MemberValue::Restore(const MemberValue& other) {
-    if (other.kind != kind) return false;
-    number = other.number;
-    text = other.text;
+    if (other.kindCode != kindCode) return false;
+    if (IsText()) {
+        AssignText(other.GetText());
+    } else {
+        number = other.number;
+    }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ObjectModelTypes.h"
 
@@ -16,20 +17,32 @@ VANTOR_OBJECTS_API const char* MemberKindName(MemberKind kind);
 // A member's value: what GetStoredMember and GetMemberInstance hand out. Its kind is fixed at
 // construction; writes of the other kind are refused. "Assigned" says whether the value was
 // written since it last took its default.
+//
+// 24 bytes: the table pointer, a number or the pointer to a text's bytes (a block of its own, only
+// for a text that is not empty), the text's length, the kind and the assigned flag.
 class VANTOR_OBJECTS_API MemberValue : public MemberInstance {
 public:
-    explicit MemberValue(MemberKind kind = MemberKind::Number) : kind(kind) {}
+    explicit MemberValue(MemberKind kind = MemberKind::Number);
+    MemberValue(const MemberValue& other);
+    MemberValue(MemberValue&& other) noexcept;
+    MemberValue& operator=(const MemberValue& other);
+    MemberValue& operator=(MemberValue&& other) noexcept;
+    ~MemberValue() override;
 
-    MemberKind GetKind() const { return kind; }
-    double GetNumber() const { return number; }          // 0 for a text
-    const std::string& GetText() const { return text; }  // empty for a number
+    MemberKind GetKind() const { return static_cast<MemberKind>(kindCode); }
+    double GetNumber() const { return IsText() ? 0.0 : number; }  // 0 for a text
+    std::string_view GetText() const {                            // empty for a number
+        return IsText() && textLength > 0 ? std::string_view(text, textLength) : std::string_view();
+    }
 
     // False, and nothing changed, when the value is of the other kind.
     bool SetNumber(double value);
-    bool SetText(const std::string& value);
+    bool SetText(std::string_view value);
     // Writes the value from its text form: a finite number written in full (C syntax), or any
     // text. False with a reason, and nothing changed, when the text is no value of this kind.
-    bool SetFromText(const std::string& value, std::string* error);
+    bool SetFromText(std::string_view value, std::string* error);
+    // Whether SetFromText would take the text (the reason in error when not); changes nothing.
+    bool Accepts(std::string_view value, std::string* error) const;
     // The text form that SetFromText reads back to the same value.
     std::string ToText() const;
 
@@ -40,9 +53,17 @@ public:
     void SetAssigned(bool value) { assigned = value; }
 
 private:
-    MemberKind kind;
-    double number = 0.0;
-    std::string text;
+    bool IsText() const { return kindCode == static_cast<uint8_t>(MemberKind::Text); }
+    // Replaces the text's bytes; throws std::bad_alloc, changing nothing, when out of memory.
+    void AssignText(std::string_view value);
+    void FreeText();
+
+    union {
+        double number = 0.0;  // a number's value
+        char* text;           // a text's bytes, null while it is empty
+    };
+    uint32_t textLength = 0;
+    uint8_t kindCode;
     bool assigned = false;
 };
 

@@ -24,9 +24,9 @@ const TypeInfo kTypes[] = {{"Interface", kInterfaceChannelType},
 
 ChannelType descriptors[3];
 
-std::string Trimmed(const std::string& text) {
+std::string_view Trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
+    if (first == std::string_view::npos) return std::string_view();
     return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
 }
 
@@ -69,9 +69,9 @@ Oru_InterfaceUnique* ObjectModelRegistry(EngineInterface* engine) {
     return static_cast<Oru_InterfaceUnique*>(standIn->GetRegistryChannel());
 }
 
-bool ParseDefText(const std::string& text, InterfaceDef& def) {
+bool ParseDefText(std::string_view text, InterfaceDef& def) {
     const size_t slash = text.find('/');
-    if (slash == std::string::npos) return false;
+    if (slash == std::string_view::npos) return false;
     InterfaceDef parsed{};
     if (!ParseGuidText(Trimmed(text.substr(0, slash)), parsed.groupGuid) ||
         !ParseGuidText(Trimmed(text.substr(slash + 1)), parsed.itemGuid)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "GuidText.h"
 #include "vantor/Vantor.h"
@@ -46,9 +47,9 @@ VANTOR_OBJECTS_API Oru_InterfaceUnique* ObjectModelRegistry(EngineInterface* eng
 
 // An item identity as settings write it: {group GUID}/{item GUID} in the braced GUID form,
 // blanks allowed around '/'.
-VANTOR_OBJECTS_API bool ParseDefText(const std::string& text, InterfaceDef& def);
+VANTOR_OBJECTS_API bool ParseDefText(std::string_view text, InterfaceDef& def);
 VANTOR_OBJECTS_API std::string FormatDefText(const InterfaceDef& def);
-inline bool ParseDefText(const std::string& text, ClassDef& def) {
+inline bool ParseDefText(std::string_view text, ClassDef& def) {
     InterfaceDef parsed{};
     if (!ParseDefText(text, parsed)) return false;
     def = ClassDef{parsed.groupGuid, parsed.itemGuid};

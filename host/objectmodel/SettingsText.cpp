@@ -1,13 +1,11 @@
 // SettingsText.cpp - Key shapes, words and text transfer shared by the object-model channels.
 #include "SettingsText.h"
 
-#include <cstring>
-
 #include "GuidText.h"
 
 namespace objectmodel {
 
-bool IsPlainName(const std::string& name) {
+bool IsPlainName(std::string_view name) {
     if (name.empty()) return false;
     for (char c : name) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
@@ -17,16 +15,15 @@ bool IsPlainName(const std::string& name) {
     return true;
 }
 
-std::string NameAfterPrefix(const std::string& key, const char* prefix) {
-    const size_t length = std::strlen(prefix);
-    if (key.compare(0, length, prefix) != 0) return std::string();
-    std::string name = key.substr(length);
-    return IsPlainName(name) ? name : std::string();
+std::string_view NameAfterPrefix(std::string_view key, std::string_view prefix) {
+    if (key.substr(0, prefix.size()) != prefix) return std::string_view();
+    const std::string_view name = key.substr(prefix.size());
+    return IsPlainName(name) ? name : std::string_view();
 }
 
-bool SplitValuePath(const std::string& path, std::string& label, std::string& member) {
+bool SplitValuePath(std::string_view path, std::string_view& label, std::string_view& member) {
     const size_t dot = path.find('.');
-    if (dot == std::string::npos) return false;
+    if (dot == std::string_view::npos) return false;
     label = path.substr(0, dot);
     member = path.substr(dot + 1);
     return IsPlainName(label) && IsPlainName(member);
@@ -34,7 +31,7 @@ bool SplitValuePath(const std::string& path, std::string& label, std::string& me
 
 bool Refuse(const ChannelSetting& setting, const std::string& reason, std::string& error,
             int& errorLine) {
-    error = "setting \"" + setting.key + "\": " + reason;
+    error = "setting \"" + std::string(setting.key) + "\": " + reason;
     errorLine = setting.line;
     return false;
 }
@@ -42,12 +39,12 @@ bool Refuse(const ChannelSetting& setting, const std::string& reason, std::strin
 bool ReadGuidSetting(const ChannelSetting& setting, GUID& guid, std::string& error,
                      int& errorLine) {
     if (ParseGuidText(setting.value, guid)) return true;
-    return Refuse(setting, "\"" + setting.value + "\" is not a GUID", error, errorLine);
+    return Refuse(setting, "\"" + std::string(setting.value) + "\" is not a GUID", error,
+                  errorLine);
 }
 
-bool RequireItemGuid(bool given, const GUID& guid, const char* what,
-                     const std::vector<ChannelSetting>& settings, std::string& error,
-                     int& errorLine) {
+bool RequireItemGuid(bool given, const GUID& guid, const char* what, ChannelSettings settings,
+                     std::string& error, int& errorLine) {
     if (given && !GuidIsZero(guid)) return true;
     error = std::string(what) + " needs a non-zero Guid setting";
     errorLine = settings.empty() ? 0 : settings.front().line;
@@ -74,7 +71,7 @@ void SplitFirstWord(const std::string& text, std::string& word, std::string& res
     rest = text.substr(next, last + 1 - next);
 }
 
-bool SaveText(ZemFileSaver& saver, const std::string& text) {
+bool SaveText(ZemFileSaver& saver, std::string_view text) {
     if (text.size() > 0x7FFFFFF0u) return false;
     const int32_t length = static_cast<int32_t>(text.size());
     return saver.SaveInt(length) && saver.SaveDataToFile(text.data(), length);

@@ -4,7 +4,7 @@
 // through one call table on both (on Windows, in test programs built with Win32CallsWindows.cpp).
 #pragma once
 
-#if defined(_WIN32)
+#if defined(_WIN32) && __has_include(<windows.h>)
 // Only the system's core services, and no min/max or COM macros over the callers' own names.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -17,9 +17,14 @@
 #define WIN32LAYER_API
 #else
 
-#include <cstdint>
+// Elsewhere, and on Windows without the system's headers (clang for the MSVC ABI has only its own
+// C headers), the functions are declared here by their Windows names and types: the POSIX layer
+// defines them, kernel32 exports them.
+#include <stdint.h>
 
-#if defined(WIN32LAYER_BUILDING)
+#if defined(_WIN32)
+#define WIN32LAYER_API __declspec(dllimport)
+#elif defined(WIN32LAYER_BUILDING)
 #define WIN32LAYER_API __attribute__((visibility("default")))
 #else
 #define WIN32LAYER_API

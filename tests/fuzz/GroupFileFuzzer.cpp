@@ -33,11 +33,13 @@ std::string WriteBack(const ParsedGroup& group) {
     std::string text =
         std::string(kGroupFileHeader) + "\r\nGuid " + FormatGuidText(group.groupGuid) + "\r\n";
     for (const ParsedChannel& channel : group.channels) {
-        text += "Channel " + channel.typeText;
-        if (!channel.name.empty()) text += " " + channel.name;
+        text += "Channel ";
+        text += channel.typeText;
+        if (!channel.name.empty()) (text += " ") += channel.name;
         text += "\r\n";
         for (const ChannelSetting& setting : channel.settings) {
-            text += setting.key + "=" + setting.value + "\r\n";
+            ((text += setting.key) += "=") += setting.value;
+            text += "\r\n";
         }
     }
     return text;

@@ -44,11 +44,13 @@ public:
         configuredBeforeInitialize = configured;
     }
 
-    bool Configure(const std::vector<ChannelSetting>& given, std::string& error,
-                   int& errorLine) override {
+    bool Configure(ChannelSettings given, std::string& error, int& errorLine) override {
         configured = true;
-        settings = given;
-        for (const ChannelSetting& s : given) {
+        // The views die with the load: the probe keeps copies.
+        settings.clear();
+        for (const ChannelSetting& s : given)
+            settings.push_back({std::string(s.key), std::string(s.value), s.line});
+        for (const OwnedChannelSetting& s : settings) {
             errorLine = s.line;
             if (s.key == "refuse") {
                 error = s.value;
@@ -70,7 +72,7 @@ public:
         return true;
     }
 
-    std::vector<ChannelSetting> settings;
+    std::vector<OwnedChannelSetting> settings;
     Zem_ChannelGroup* loaded = nullptr;
     bool configured = false;
     int initializations = 0;

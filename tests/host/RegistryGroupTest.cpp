@@ -34,8 +34,7 @@ public:
         if (registry != nullptr) registry->RemoveInterface(this);
     }
 
-    bool Configure(const std::vector<ChannelSetting>& settings, std::string& error,
-                   int& errorLine) override {
+    bool Configure(ChannelSettings settings, std::string& error, int& errorLine) override {
         for (const ChannelSetting& s : settings) {
             errorLine = s.line;
             GUID guid{};

@@ -1,15 +1,18 @@
-// AbiLayoutTest.cpp - The binary interface other modules rely on: the slot of every virtual
-// operation of the registry channel and of the profiler, and the order of the data members.
+// AbiLayoutTest.cpp - The binary interface other modules rely on, in the Itanium C++ ABI: the slot
+// of every virtual operation of the registry channel and of the profiler, and the byte offset of
+// every data member (AbiLayout.inc, shared with the MSVC-ABI build's check).
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "definitions/InterfaceGroupScan.h"
 #include "definitions/InterfaceManagement.h"
+#include "profiler/FunctionTimeRecord.h"
 #include "profiler/ProfileOO.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -27,6 +30,7 @@ long SlotOf(MemberFunction f) {
 }
 
 struct Slot {
+    long expected;  // written out: a slot inserted anywhere moves every later operation
     const char* name;
     long actual;
 };
@@ -35,73 +39,72 @@ using R = Oru_InterfaceUnique;
 
 // Slots 0 and 1 hold the complete and the deleting destructor.
 const std::vector<Slot> kRegistrySlots = {
-    {"CallChannel", SlotOf(&R::CallChannel)},
-    {"OneTimeInitialize", SlotOf(&R::OneTimeInitialize)},
-    {"DoEvent", SlotOf(&R::DoEvent)},
-    {"GetChannelType", SlotOf(&R::GetChannelType)},
-    {"SaveChannel", SlotOf(&R::SaveChannel)},
-    {"LoadChannel", SlotOf(&R::LoadChannel)},
-    {"SetChannelInterfaceType", SlotOf(&R::SetChannelInterfaceType)},
-    {"GetChannelFromChannel", SlotOf(&R::GetChannelFromChannel)},
-    {"GetTimeStamp", SlotOf(&R::GetTimeStamp)},
-    {"SetTimeStamp", SlotOf(&R::SetTimeStamp)},
-    {"DoDependencyInit", SlotOf(&R::DoDependencyInit)},
-    {"CheckIndexNrRemoval", SlotOf(&R::CheckIndexNrRemoval)},
-    {"GetInternalChild", SlotOf(&R::GetInternalChild)},
-    {"CheckPublicChannelInstanceRemoval", SlotOf(&R::CheckPublicChannelInstanceRemoval)},
-    {"AddMetaData", SlotOf(&R::AddMetaData)},
-    {"SetChannelGroup", SlotOf(&R::SetChannelGroup)},
-    {"GetFeedbackClass", SlotOf(&R::GetFeedbackClass)},
-    {"SetContextRenderCountName", SlotOf(&R::SetContextRenderCountName)},
-    {"GetContextRenderCountName", SlotOf(&R::GetContextRenderCountName)},
-    {"AddInterface", SlotOf(&R::AddInterface)},
-    {"RemoveInterface", SlotOf(&R::RemoveInterface)},
-    {"GetInterface(InterfaceDef)",
+    {2, "CallChannel", SlotOf(&R::CallChannel)},
+    {3, "OneTimeInitialize", SlotOf(&R::OneTimeInitialize)},
+    {4, "DoEvent", SlotOf(&R::DoEvent)},
+    {5, "GetChannelType", SlotOf(&R::GetChannelType)},
+    {6, "SaveChannel", SlotOf(&R::SaveChannel)},
+    {7, "LoadChannel", SlotOf(&R::LoadChannel)},
+    {8, "SetChannelInterfaceType", SlotOf(&R::SetChannelInterfaceType)},
+    {9, "GetChannelFromChannel", SlotOf(&R::GetChannelFromChannel)},
+    {10, "GetTimeStamp", SlotOf(&R::GetTimeStamp)},
+    {11, "SetTimeStamp", SlotOf(&R::SetTimeStamp)},
+    {12, "DoDependencyInit", SlotOf(&R::DoDependencyInit)},
+    {13, "CheckIndexNrRemoval", SlotOf(&R::CheckIndexNrRemoval)},
+    {14, "GetInternalChild", SlotOf(&R::GetInternalChild)},
+    {15, "CheckPublicChannelInstanceRemoval", SlotOf(&R::CheckPublicChannelInstanceRemoval)},
+    {16, "AddMetaData", SlotOf(&R::AddMetaData)},
+    {17, "SetChannelGroup", SlotOf(&R::SetChannelGroup)},
+    {18, "GetFeedbackClass", SlotOf(&R::GetFeedbackClass)},
+    {19, "SetContextRenderCountName", SlotOf(&R::SetContextRenderCountName)},
+    {20, "GetContextRenderCountName", SlotOf(&R::GetContextRenderCountName)},
+    {21, "AddInterface", SlotOf(&R::AddInterface)},
+    {22, "RemoveInterface", SlotOf(&R::RemoveInterface)},
+    {23, "GetInterface(InterfaceDef)",
      SlotOf(static_cast<Interface* (R::*)(InterfaceDef)>(&R::GetInterface))},
-    {"GetInterface(int)", SlotOf(static_cast<Interface* (R::*)(int)>(&R::GetInterface))},
-    {"GetInterfaceCount", SlotOf(&R::GetInterfaceCount)},
-    {"AddInterfaceComb", SlotOf(&R::AddInterfaceComb)},
-    {"RemoveInterfaceComb", SlotOf(&R::RemoveInterfaceComb)},
-    {"GetInterfaceComb(ClassDef)",
+    {24, "GetInterface(int)", SlotOf(static_cast<Interface* (R::*)(int)>(&R::GetInterface))},
+    {25, "GetInterfaceCount", SlotOf(&R::GetInterfaceCount)},
+    {26, "AddInterfaceComb", SlotOf(&R::AddInterfaceComb)},
+    {27, "RemoveInterfaceComb", SlotOf(&R::RemoveInterfaceComb)},
+    {28, "GetInterfaceComb(ClassDef)",
      SlotOf(static_cast<InterfaceCombination* (R::*)(ClassDef)>(&R::GetInterfaceComb))},
-    {"GetInterfaceComb(int)",
+    {29, "GetInterfaceComb(int)",
      SlotOf(static_cast<InterfaceCombination* (R::*)(int)>(&R::GetInterfaceComb))},
-    {"GetNewUniqueClassInstanceID", SlotOf(&R::GetNewUniqueClassInstanceID)},
-    {"GetUniqueCombinationInstanceInfo", SlotOf(&R::GetUniqueCombinationInstanceInfo)},
-    {"RemoveUniqueCombinationInstanceInfo", SlotOf(&R::RemoveUniqueCombinationInstanceInfo)},
-    {"GetInterfaceClassCount", SlotOf(&R::GetInterfaceClassCount)},
-    {"ReleaseCacheLink", SlotOf(&R::ReleaseCacheLink)},
-    {"InitCacheLink", SlotOf(&R::InitCacheLink)},
-    {"GetOrInitInterface", SlotOf(&R::GetOrInitInterface)},
-    {"GetOrInitInterfaceComb", SlotOf(&R::GetOrInitInterfaceComb)},
-    {"ResetMemerInstance", SlotOf(&R::ResetMemerInstance)},
-    {"SetLoadingGroup", SlotOf(&R::SetLoadingGroup)},
-    {"GetClassInstanceIDRef", SlotOf(&R::GetClassInstanceIDRef)},
-    {"GetIfReferenceIsValid", SlotOf(&R::GetIfReferenceIsValid)},
-    {"ReleaseClassInstanceIDRef", SlotOf(&R::ReleaseClassInstanceIDRef)},
-    {"InvalidateClassInstanceIDRefs", SlotOf(&R::InvalidateClassInstanceIDRefs)},
-    {"GetMember", SlotOf(&R::GetMember)},
-    {"GetMemberOfInterface", SlotOf(&R::GetMemberOfInterface)},
-    {"GetMemberOfClass", SlotOf(&R::GetMemberOfClass)},
-    {"SetCurrentFunctionThisID", SlotOf(&R::SetCurrentFunctionThisID)},
-    {"GetCurrentFunction", SlotOf(&R::GetCurrentFunction)},
-    {"GetCurrentThisID", SlotOf(&R::GetCurrentThisID)},
-    {"MorphClassInstance", SlotOf(&R::MorphClassInstance)},
-    {"CheckPrivateState", SlotOf(&R::CheckPrivateState)},
-    {"SetEnableProfiling", SlotOf(&R::SetEnableProfiling)},
-    {"GetEnableProfiling", SlotOf(&R::GetEnableProfiling)},
-    {"AddFunctionTime", SlotOf(&R::AddFunctionTime)},
-    {"LookupMember", SlotOf(&R::LookupMember)},
-    {"CacheMiss", SlotOf(&R::CacheMiss)},
-    {"LoadAllProjectFiles", SlotOf(&R::LoadAllProjectFiles)},
-    {"GetProfiler", SlotOf(&R::GetProfiler)},
-    {"GetReferenceLists", SlotOf(&R::GetReferenceLists)},
+    {30, "GetNewUniqueClassInstanceID", SlotOf(&R::GetNewUniqueClassInstanceID)},
+    {31, "GetUniqueCombinationInstanceInfo", SlotOf(&R::GetUniqueCombinationInstanceInfo)},
+    {32, "RemoveUniqueCombinationInstanceInfo", SlotOf(&R::RemoveUniqueCombinationInstanceInfo)},
+    {33, "GetInterfaceClassCount", SlotOf(&R::GetInterfaceClassCount)},
+    {34, "ReleaseCacheLink", SlotOf(&R::ReleaseCacheLink)},
+    {35, "InitCacheLink", SlotOf(&R::InitCacheLink)},
+    {36, "GetOrInitInterface", SlotOf(&R::GetOrInitInterface)},
+    {37, "GetOrInitInterfaceComb", SlotOf(&R::GetOrInitInterfaceComb)},
+    {38, "ResetMemerInstance", SlotOf(&R::ResetMemerInstance)},
+    {39, "SetLoadingGroup", SlotOf(&R::SetLoadingGroup)},
+    {40, "GetClassInstanceIDRef", SlotOf(&R::GetClassInstanceIDRef)},
+    {41, "GetIfReferenceIsValid", SlotOf(&R::GetIfReferenceIsValid)},
+    {42, "ReleaseClassInstanceIDRef", SlotOf(&R::ReleaseClassInstanceIDRef)},
+    {43, "InvalidateClassInstanceIDRefs", SlotOf(&R::InvalidateClassInstanceIDRefs)},
+    {44, "GetMember", SlotOf(&R::GetMember)},
+    {45, "GetMemberOfInterface", SlotOf(&R::GetMemberOfInterface)},
+    {46, "GetMemberOfClass", SlotOf(&R::GetMemberOfClass)},
+    {47, "SetCurrentFunctionThisID", SlotOf(&R::SetCurrentFunctionThisID)},
+    {48, "GetCurrentFunction", SlotOf(&R::GetCurrentFunction)},
+    {49, "GetCurrentThisID", SlotOf(&R::GetCurrentThisID)},
+    {50, "MorphClassInstance", SlotOf(&R::MorphClassInstance)},
+    {51, "CheckPrivateState", SlotOf(&R::CheckPrivateState)},
+    {52, "SetEnableProfiling", SlotOf(&R::SetEnableProfiling)},
+    {53, "GetEnableProfiling", SlotOf(&R::GetEnableProfiling)},
+    {54, "AddFunctionTime", SlotOf(&R::AddFunctionTime)},
+    {55, "LookupMember", SlotOf(&R::LookupMember)},
+    {56, "CacheMiss", SlotOf(&R::CacheMiss)},
+    {57, "LoadAllProjectFiles", SlotOf(&R::LoadAllProjectFiles)},
+    {58, "GetProfiler", SlotOf(&R::GetProfiler)},
+    {59, "GetReferenceLists", SlotOf(&R::GetReferenceLists)},
 };
 
 TEST(RegistryVirtualTable, EveryOperationSitsInItsSlot) {
-    for (size_t i = 0; i < kRegistrySlots.size(); ++i) {
-        EXPECT_EQ(kRegistrySlots[i].actual, static_cast<long>(i) + 2) << kRegistrySlots[i].name;
-    }
+    for (const Slot& slot : kRegistrySlots) EXPECT_EQ(slot.actual, slot.expected) << slot.name;
+    EXPECT_EQ(kRegistrySlots.back().expected, 59) << "the table has 60 slots, destructors included";
 }
 
 TEST(ProfilerVirtualTable, EveryOperationSitsInItsSlot) {
@@ -116,53 +119,37 @@ TEST(DefinitionClasses, HaveTheirOneVirtualOperationFirst) {
     EXPECT_EQ(SlotOf(&InterfaceManagement::LoadAllProjectFiles), 0);
 }
 
-// Declaration order, read off the members' addresses.
-bool InAddressOrder(const std::vector<const void*>& members) {
-    for (size_t i = 1; i < members.size(); ++i) {
-        if (static_cast<const char*>(members[i - 1]) >= static_cast<const char*>(members[i])) {
-            return false;
-        }
+// Every data member of the Selected classes at its byte offset, and their sizes, from the one list
+// of the binary interface's layout.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+template <typename... Selected>
+void ExpectLayoutOf() {
+#define IU_ABI_MEMBER(Class, member, offset)                                        \
+    if constexpr ((std::is_same_v<Class, Selected> || ...)) {                       \
+        EXPECT_EQ(offsetof(Class, member), static_cast<size_t>(offset)) << #member; \
     }
-    return true;
+#define IU_ABI_SIZE(Class, size)                                                 \
+    if constexpr ((std::is_same_v<Class, Selected> || ...)) {                    \
+        EXPECT_EQ(sizeof(Class), static_cast<size_t>(size)) << "sizeof " #Class; \
+    }
+#include "AbiLayout.inc"
+#undef IU_ABI_MEMBER
+#undef IU_ABI_SIZE
 }
+#pragma GCC diagnostic pop
 
-TEST(RegistryDataMembers, AreDeclaredInInterfaceOrderAfterTheBase) {
-    const R registry;
-    const R* r = &registry;
-    const std::vector<const void*> members = {static_cast<const Zem_Channel*>(r),
-                                              &r->interfaces,
-                                              &r->classes,
-                                              &r->instanceInfos,
-                                              &r->interfaceManagement,
-                                              &r->referenceLists,
-                                              &r->currentFunction,
-                                              &r->currentThisID,
-                                              &r->forceNewID_,
-                                              &r->enableProfiling,
-                                              &r->profiler};
-    EXPECT_TRUE(InAddressOrder(members));
+TEST(RegistryDataMembers, SitAtTheirByteOffsetsAfterTheBase) {
+    ExpectLayoutOf<Zem_Channel, Oru_InterfaceUnique>();
 }
 
 // Other modules read the record lent by GetUniqueCombinationInstanceInfo by offset.
 TEST(InstanceRecord, HasItsFieldsAtTheirOffsets) {
-    using Record = UniqueCombinationInstanceInfo;
-    EXPECT_EQ(offsetof(Record, classIndex), 0u);
-    EXPECT_EQ(offsetof(Record, instanceIndex), 4u);
-    EXPECT_EQ(offsetof(Record, instance), 8u);
-    EXPECT_EQ(sizeof(Record), 8u + sizeof(void*));
+    ExpectLayoutOf<UniqueCombinationInstanceInfo>();
 }
 
-TEST(ProfilerDataMembers, AreDeclaredInOrder) {
-    const ProfileOO profiler;
-    const ProfileOO* p = &profiler;
-    EXPECT_TRUE(InAddressOrder(
-        {&p->groupLists, &p->records, &p->msSinceReport, &p->lastTick, &p->timeSource}));
-    const FunctionTimeRecord record;
-    const FunctionTimeRecord* f = &record;
-    EXPECT_TRUE(InAddressOrder({&f->timeThisFrame, &f->percentSum, &f->timeSum, &f->averagePercent,
-                                &f->averageMs, &f->storedCallCount, &f->lastCallTime,
-                                &f->frameCount, &f->groupIndex, &f->channelIndex, &f->callCount,
-                                &f->interfaceDef, &f->extraValue}));
+TEST(ProfilerDataMembers, SitAtTheirByteOffsets) {
+    ExpectLayoutOf<ProfileOO, FunctionTimeRecord>();
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(ClassTest, BadSettingsAreRefusedWithTheirLineAndNothingRegisters) {
     const std::string missing = FormatDefText(TestInterfaceDef(9, 999));
     struct Case {
         const char* what;
-        std::vector<ChannelSetting> settings;
+        OwnedChannelSettings settings;
         int line;
     };
     const Case cases[] = {

@@ -19,10 +19,9 @@ protected:
         ASSERT_TRUE(shape && colour && tile) << lastError;
         project = AddGroup(5);
     }
-    std::vector<ChannelSetting> InstanceSettings(
+    OwnedChannelSettings InstanceSettings(
         std::initializer_list<std::pair<const char*, std::string>> values) {
-        std::vector<ChannelSetting> settings{
-            {"Class", FormatDefText(AsInterfaceDef(tile->GetDef())), 3}};
+        OwnedChannelSettings settings{{"Class", FormatDefText(AsInterfaceDef(tile->GetDef())), 3}};
         int line = 4;
         for (const auto& value : values) settings.push_back({value.first, value.second, line++});
         return settings;
@@ -113,7 +112,7 @@ TEST_F(InstanceTest, RefusedSettingsLeaveTheClassWithoutTheInstance) {
     const std::string classDef = FormatDefText(AsInterfaceDef(tile->GetDef()));
     struct Case {
         const char* what;
-        std::vector<ChannelSetting> settings;
+        OwnedChannelSettings settings;
         int line;
     };
     const Case cases[] = {

@@ -79,7 +79,7 @@ TEST_F(InterfaceTest, MembersFollowSettingOrderWithKindsDefaultsAndPrivacy) {
 TEST_F(InterfaceTest, BadSettingsAreRefusedWithTheirLineAndNothingRegisters) {
     struct Case {
         const char* what;
-        std::vector<ChannelSetting> settings;
+        OwnedChannelSettings settings;
         int line;
     };
     const Case cases[] = {

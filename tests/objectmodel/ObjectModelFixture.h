@@ -14,12 +14,12 @@
 #include "registry/Oru_InterfaceUnique.h"
 
 // Settings in the given order, numbered from line 10 so tests can check the line reported.
-inline std::vector<ChannelSetting> Settings(
+inline OwnedChannelSettings Settings(
     std::initializer_list<std::pair<const char*, std::string>> pairs) {
-    std::vector<ChannelSetting> settings;
+    OwnedChannelSettings settings;
     int line = 10;
     for (const auto& pair : pairs)
-        settings.push_back(ChannelSetting{pair.first, pair.second, line++});
+        settings.push_back(OwnedChannelSetting{pair.first, pair.second, line++});
     return settings;
 }
 
@@ -52,7 +52,7 @@ protected:
     // A channel of the type, added to group and configured; null (and the reason recorded in
     // lastError, lastErrorLine) when Configure refuses. The group keeps a refused channel.
     template <typename Channel>
-    Channel* Make(StandInChannelGroup* group, const std::vector<ChannelSetting>& settings) {
+    Channel* Make(StandInChannelGroup* group, const OwnedChannelSettings& settings) {
         auto* channel = new Channel();
         group->AddChannel(channel);
         lastError.clear();
@@ -63,7 +63,7 @@ protected:
     // An interface of group g with item GUID TestGuid(item) and the given member declarations.
     InterfaceChannel* MakeInterface(StandInChannelGroup* group, uint32_t item,
                                     std::vector<std::pair<std::string, std::string>> members) {
-        std::vector<ChannelSetting> settings{{"Guid", FormatGuidText(TestGuid(item)), 1}};
+        OwnedChannelSettings settings{{"Guid", FormatGuidText(TestGuid(item)), 1}};
         for (auto& member : members)
             settings.push_back({"member." + member.first, member.second, 2});
         return Make<InterfaceChannel>(group, settings);
@@ -72,7 +72,7 @@ protected:
     // A class of the group with item GUID TestGuid(item) and positions label -> interface.
     ClassChannel* MakeClass(StandInChannelGroup* group, uint32_t item,
                             std::vector<std::pair<std::string, InterfaceChannel*>> positions) {
-        std::vector<ChannelSetting> settings{{"Guid", FormatGuidText(TestGuid(item)), 1}};
+        OwnedChannelSettings settings{{"Guid", FormatGuidText(TestGuid(item)), 1}};
         for (auto& position : positions) {
             settings.push_back(
                 {"interface." + position.first, FormatDefText(position.second->GetDef()), 2});

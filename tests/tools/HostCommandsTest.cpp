@@ -3,6 +3,7 @@
 // (describe, expect, source), texts shown as typed, completion, and the morph pairing rule.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,48 @@ TEST_F(HostCommandsRun, ExpectPassesQuietlyOrRefusesWithWhatItExpectedAndWhatItG
         "{DD22557F-3CE9-4886-A692-D23BC2E5B41D}");
     EXPECT_TRUE(Contains(Answer("expect message \"supposed to have an interface\""),
                          "as expected: sink C: Error group loaded"));
+}
+
+TEST_F(HostCommandsRun, DeleteEndsTheInstanceItsReferencesAndFunctionsAndKeepsTheOthersPlaces) {
+    Answer("ref take crate-1");
+    Answer("function crate-1 Shape.Area 1 0");
+    EXPECT_EQ(Answer("delete crate-1"),
+              "crate-1: deleted from 0:0; the ID 0 and its references are no longer valid, 1 "
+              "script function dropped\n");
+    EXPECT_TRUE(Contains(Answer("expect ref #0 0 invalid"), "reference 0 to ID 0 invalid"));
+    EXPECT_TRUE(Contains(Refusal("get crate-1"), "no class instance is named 'crate-1'"));
+    EXPECT_TRUE(Contains(Refusal("delete crate-1"), "no class instance is named 'crate-1'"));
+    // table-1 keeps its place, and the functions' and the profiler's keys with it.
+    EXPECT_TRUE(Contains(Answer("instances"), "table-1   0:1"));
+    Answer("profile on");
+    Answer("frames 1");
+    EXPECT_TRUE(Contains(Answer("delete #1"), "table-1: deleted from 0:1"));
+    EXPECT_TRUE(Contains(Answer("instances"), "no class instances")) << out.str();
+}
+
+TEST_F(HostCommandsRun, TypesListsEachTypeWithItsModuleAndWarnsOfANameTwoTypesShare) {
+    const std::string listed = Answer("types");
+    EXPECT_TRUE(Contains(listed,
+                         "TimeSource       {F9388FDD-EEEA-459F-9246-E7AC017E0062}  "
+                         "(built in)"))
+        << listed;
+    EXPECT_TRUE(Contains(listed, Native("<app>/channels/Class")));
+    EXPECT_FALSE(Contains(listed, "warning"));
+    ChannelType lamp{};
+    std::snprintf(lamp.channelName, sizeof lamp.channelName, "Lamp");
+    for (const char* module : {"A", "B"}) {
+        lamp.channelTypeGuid.Data1 = static_cast<uint32_t>(module[0]);
+        session.Engine().RegisterChannelType(lamp, nullptr,
+                                             session.Engine().ChannelModulePath(module));
+    }
+    EXPECT_TRUE(Contains(
+        Answer("types"),
+        "warning: 2 types are named 'Lamp': {00000041-0000-0000-0000-000000000000} "
+        "from " +
+            Native("<app>/channels/A") + kDynamicLibraryExtension +
+            " and {00000042-0000-0000-0000-000000000000} from " + Native("<app>/channels/B") +
+            kDynamicLibraryExtension + "; a Channel line naming it gets the first"))
+        << out.str();
 }
 
 TEST_F(HostCommandsRun, SourceRunsAScriptBesideTheOneThatNamesItAndStopsAtItsRefusal) {

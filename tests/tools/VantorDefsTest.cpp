@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,6 +52,35 @@ TEST_F(VantorDefs, HelpUsageErrorsAndExitCodesFollowTheUsualConventions) {
         EXPECT_EQ(run.err.rfind(c.said, 0), 0u) << run.err;
     }
     EXPECT_EQ(ReadAll(file), DefinitionGroupText(1)) << "a refused stamp writes nothing";
+}
+
+TEST_F(VantorDefs, GuidPrintsANewRandomGuidAsTextAndAsTheSameCInitializer) {
+    const ProgramOutcome first = Start({"guid"});
+    const ProgramOutcome second = Start({"guid"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    std::istringstream lines(first.out);
+    std::string text;
+    std::string initializer;
+    ASSERT_TRUE(std::getline(lines, text) && std::getline(lines, initializer)) << first.out;
+    GUID guid{};
+    ASSERT_TRUE(ParseGuidText(text, guid)) << text;
+    EXPECT_EQ(text, FormatGuidText(guid));
+    EXPECT_EQ((guid.Data3 >> 12), 4) << "version 4";
+    EXPECT_EQ((guid.Data4[0] >> 6), 2) << "the variant of RFC 4122";
+    // The initializer holds the same fields, in C's hexadecimal.
+    unsigned fields[11] = {};
+    ASSERT_EQ(std::sscanf(initializer.c_str(),
+                          "{0x%8X, 0x%4X, 0x%4X, {0x%2X, 0x%2X, 0x%2X, 0x%2X, 0x%2X, 0x%2X, 0x%2X, "
+                          "0x%2X}}",
+                          &fields[0], &fields[1], &fields[2], &fields[3], &fields[4], &fields[5],
+                          &fields[6], &fields[7], &fields[8], &fields[9], &fields[10]),
+              11)
+        << initializer;
+    EXPECT_EQ(fields[0], guid.Data1);
+    EXPECT_EQ(fields[1], guid.Data2);
+    EXPECT_EQ(fields[2], guid.Data3);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(fields[3 + i], guid.Data4[i]) << i;
+    EXPECT_NE(first.out, second.out) << "a new GUID each time";
 }
 
 TEST_F(VantorDefs, ShowPrintsTheGroupGuidOrSaysThereIsNoTrailer) {

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <filesystem>
 #include <string>
 
@@ -27,14 +32,15 @@ protected:
     }
     // vantor-host on the bundled example, at its prompt (or running args).
     std::unique_ptr<hosttestplatform::TerminalProgram> Start(
-        const std::vector<std::string>& arguments = {"--script", "-"}) {
-        auto program = std::make_unique<hosttestplatform::TerminalProgram>(
-            VANTOR_HOST, arguments,
+        const std::vector<std::string>& arguments = {"--script", "-"},
+        const std::string& program = VANTOR_HOST) {
+        auto started = std::make_unique<hosttestplatform::TerminalProgram>(
+            program, arguments,
             hosttestplatform::TerminalProgram::Environment{{"TMPDIR", scratch.Root()},
                                                            {"XDG_DATA_HOME", work.Path("data")},
                                                            {"TERM", "xterm"}});
-        EXPECT_EQ(program->Error(), "");
-        return program;
+        EXPECT_EQ(started->Error(), "");
+        return started;
     }
     bool ScratchRemoved() { return std::filesystem::is_empty(scratch.Root()); }
 };
@@ -104,6 +110,35 @@ TEST_F(VantorHostOnATerminal, TermAndHangUpEndTheRunInOrderAtThePromptAndInAScri
         EXPECT_TRUE(Contains(host->Output(), "modules   unloaded")) << host->Output();
         EXPECT_TRUE(ScratchRemoved()) << "signal " << c.signal;
     }
+}
+
+// Standard input that is a pipe stays as it is: a line that is still coming (here half a line,
+// its writer silent) is waited for, and SIGTERM or Ctrl-C's SIGINT during that wait ends the
+// run at once and in order.
+TEST_F(VantorHostOnATerminal, ASignalDuringALineStillComingEndsTheRunInOrder) {
+    IU_SKIP_ON_WINDOWS("a FIFO is a POSIX file; the Windows console's events have their own test");
+#if !defined(_WIN32)
+    const struct {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGINT, kInterruptedExitStatus}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const std::string fifo = work.Path("input-" + std::to_string(c.signal));
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Held open for writing, so that the program's open does not wait for a writer.
+        const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(write(writer, "instances\nget cra", 18), 18);
+        auto host = Start({"-c", "exec \"$0\" < \"$1\"", VANTOR_HOST, fifo}, "/bin/sh");
+        ASSERT_TRUE(host->WaitFor("crate-1", kPatience)) << host->Output();
+        host->Signal(c.signal);
+        EXPECT_EQ(host->WaitForExit(kPatience), c.exitCode) << host->Output();
+        EXPECT_TRUE(Contains(host->Output(), "modules   unloaded")) << host->Output();
+        EXPECT_TRUE(ScratchRemoved());
+        close(writer);
+    }
+#endif
 }
 
 TEST_F(VantorHostOnATerminal, HistoryIsKeptInTheUsersDataDirectoryAndComesBackWithUp) {

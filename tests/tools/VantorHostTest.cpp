@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -13,6 +16,7 @@
 
 #include "DefinitionTrailer.h"
 #include "GuidText.h"
+#include "LineInput.h"
 #include "VantorHostFixture.h"
 
 namespace fs = std::filesystem;
@@ -217,6 +221,55 @@ TEST_F(VantorHost, MissingFilesAMissingModuleAndBadArgumentsExitWithAClearMessag
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Contains(help.out, "--script"));
     EXPECT_TRUE(fs::is_empty(scratch.Root())) << "no scratch copy is left behind";
+}
+
+// A script is read from a regular file: a FIFO without a writer, an endless device or the null
+// device is refused at once, unread, with the reason (given to --script, exit 3; to source, the
+// refused line, exit 1), and the run never waits on it.
+TEST_F(VantorHost, AScriptThatIsNoRegularFileIsRefusedUnreadAtOnce) {
+    std::vector<std::string> devices{hosttestplatform::kNullDevice};
+#if !defined(_WIN32)
+    // FIFOs and /dev/zero do not exist on Windows; its null device is tried there.
+    const std::string fifo = work.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    devices.push_back(fifo);
+    devices.push_back("/dev/zero");
+#endif
+    for (const std::string& device : devices) {
+        SCOPED_TRACE(device);
+        const std::string reason = "cannot read the script " + device + ": Not a regular file";
+        const ProgramOutcome given = Run({"--script", device});
+        EXPECT_EQ(given.exitCode, 3);
+        EXPECT_TRUE(Contains(given.err, "vantor-host: " + reason)) << given.err;
+        const ProgramOutcome sourced =
+            Run({"--script", Script("s.vhs", "source " + device + "\n")});
+        EXPECT_EQ(sourced.exitCode, 1);
+        EXPECT_TRUE(Contains(sourced.err, "s.vhs:1: " + reason)) << sourced.err;
+        EXPECT_TRUE(Contains(sourced.out, "modules   unloaded")) << "the host ends in order";
+    }
+}
+
+// Of a line longer than a command line may be, no more is read than shows it too long: a
+// script (or standard input) whose first line never ends is refused at once.
+TEST_F(VantorHost, ALineTooLongIsRefusedWithoutReadingItToItsEnd) {
+    const std::string longLine(3 * 1024 * 1024, 'x');
+    const ProgramOutcome script = Run({"--script", Script("long.vhs", longLine + "\ninstances\n")});
+    EXPECT_EQ(script.exitCode, 1);
+    EXPECT_TRUE(Contains(script.err, "long.vhs:1: the line is longer than 4096 bytes"))
+        << script.err;
+    EXPECT_FALSE(Contains(script.out, "> instances"));
+    // Exactly as long as it may be, with a "\r\n" ending: taken; a byte more: refused.
+    const std::string longest = "instances" + std::string(kMaximumCommandLine - 9, ' ');
+    const ProgramOutcome taken = Run({"--script", Script("a.vhs", longest + "\r\n")});
+    EXPECT_EQ(taken.exitCode, 0) << taken.err;
+    EXPECT_TRUE(Contains(taken.out, "crate-1")) << taken.out;
+    EXPECT_EQ(Run({"--script", Script("b.vhs", longest + " \r\n")}).exitCode, 1);
+#if !defined(_WIN32)
+    const ProgramOutcome endless = Run({"--quiet"}, "/dev/zero");
+    EXPECT_EQ(endless.exitCode, 1);
+    EXPECT_TRUE(Contains(endless.err, "standard input:1: the line is longer than 4096 bytes"))
+        << endless.err;
+#endif
 }
 
 TEST_F(VantorHost, AProjectThatCannotLoadShowsTheLoadsAndMessagesThatNameTheCauseAndNoEnd) {

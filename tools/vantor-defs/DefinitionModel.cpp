@@ -52,8 +52,8 @@ bool Refuse(const ChannelSetting& setting, const std::string& reason, int& error
 bool ReadChannel(const ParsedChannel& parsed, ChannelDeclared& channel, int& errorLine,
                  std::string& error) {
     channel.kind = KindOf(parsed);
-    channel.type = parsed.typeText;
-    channel.name = parsed.name;
+    channel.type = std::string(parsed.typeText);
+    channel.name = std::string(parsed.name);
     channel.line = parsed.line;
     if (channel.kind == ChannelKind::Other) return true;
     bool haveGuid = false;
@@ -89,7 +89,7 @@ bool ReadChannel(const ParsedChannel& parsed, ChannelDeclared& channel, int& err
     }
     if (!haveGuid) {
         errorLine = parsed.line;
-        error = std::string(KindWord(channel.kind)) + " " + parsed.name +
+        error = std::string(KindWord(channel.kind)) + " " + channel.name +
                 " has no Guid setting, so no identity";
         return false;
     }

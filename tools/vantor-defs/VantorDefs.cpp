@@ -13,22 +13,33 @@
 #include "DefsFileCommands.h"
 #include "DiffCommand.h"
 #include "GraphCommand.h"
+#include "GuidCommand.h"
 #include "GuidText.h"
+#include "OutputFormat.h"
 #include "WhichCommand.h"
 
 namespace {
 
-int Scan(const std::string& root) {
+int Scan(const std::string& root, OutputFormat format) {
     std::vector<ScannedFile> found;
     const bool ok = ScanDefinitionTree(root, found);
+    std::vector<std::vector<std::string>> rows{{"path", "GUID", "created", "standing"}};
     for (const ScannedFile& file : found) {
-        std::cout << file.path << "\t";
         if (file.standing == FileStanding::Unreadable) {
-            std::cout << "-\t-\tunreadable\n";
+            rows.push_back({file.path, "-", "-", "unreadable"});
             continue;
         }
-        std::cout << (file.hasTrailer ? FormatGuidText(file.guid) : "-") << "\t"
-                  << FormatFileTime(file.created) << "\t" << DescribeStanding(found, file) << "\n";
+        rows.push_back({file.path, file.hasTrailer ? FormatGuidText(file.guid) : "-",
+                        FormatFileTime(file.created), DescribeStanding(found, file)});
+    }
+    if (format != OutputFormat::Text) {
+        WriteMachineTable(std::cout, format, rows);
+    } else {
+        // The text is tab-separated already, without the header line.
+        for (size_t r = 1; r < rows.size(); ++r) {
+            std::cout << rows[r][0] << "\t" << rows[r][1] << "\t" << rows[r][2] << "\t"
+                      << rows[r][3] << "\n";
+        }
     }
     return ok ? 0 : kExitFailure;
 }
@@ -43,10 +54,11 @@ constexpr CommandArguments kCommands[] = {
     {"stamp", "FILE [GUID] [--force]"},
     {"strip", "FILE"},
     {"check", "[--app DIR] FILE..."},
-    {"scan", "DIR"},
+    {"scan", "DIR [--format text|tsv|json]"},
     {"diff", "OLD NEW | --git REV PATH  [--allow FILE] [--format text|json]"},
     {"graph", "APP PROJECT [--svg FILE]"},
     {"which", "APP PROJECT ITEM"},
+    {"guid", ""},
 };
 constexpr char kProgram[] = "vantor-defs";
 
@@ -178,6 +190,11 @@ int main(int argc, char** argv) {
         "whether it is kept for its GUID, shadowed by an earlier one, has no trailer, or lies out "
         "of the module's reach (a path too long to be scanned)");
     scan->add_option("DIR", path, "Directory tree")->required();
+    std::string scanFormat = "text";
+    scan->add_option("--format", scanFormat,
+                     "text (the default: path, GUID, time, standing, tab-separated), tsv (the "
+                     "same with a header line, cells escaped) or json (JSON Lines)")
+        ->check(CLI::IsMember({"text", "tsv", "json"}));
 
     DiffOptions diffOptions;
     std::vector<std::string> diffPaths;
@@ -219,7 +236,12 @@ int main(int argc, char** argv) {
     which->add_option("PROJECT", project, "Project group file")->required();
     which->add_option("ITEM", item, "What to look for")->required();
 
-    for (CLI::App* command : {show, stamp, strip, check, scan, diff, graph, which}) {
+    CLI::App* guid = app.add_subcommand(
+        "guid",
+        "Print a new random GUID, for a Guid line or a channel type: as text, then as a C "
+        "initializer");
+
+    for (CLI::App* command : {show, stamp, strip, check, scan, diff, graph, which, guid}) {
         command->group("Commands");
     }
     try {
@@ -246,5 +268,8 @@ int main(int argc, char** argv) {
     }
     if (graph->parsed()) return RunGraph(app2, project, svg);
     if (which->parsed()) return RunWhich(app2, project, item);
-    return Scan(path);
+    if (guid->parsed()) return RunGuid();
+    OutputFormat scanAs = OutputFormat::Text;
+    ParseOutputFormat(scanFormat, scanAs);
+    return Scan(path, scanAs);
 }

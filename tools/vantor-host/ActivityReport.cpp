@@ -44,7 +44,11 @@ void HostCommands::ReportActivity() {
         }
         out << indent << "list " << Join(listed) << "\n";
     }
-    const std::vector<std::string> copied = session.TakeIncludeChanges();
+    // The module writes into <project>/Include only while it loads or scans (each copy is followed
+    // by a rescan of the project): after a command without either there is nothing new to look
+    // for, and the directory is not looked at.
+    const std::vector<std::string> copied =
+        activity.empty() ? std::vector<std::string>() : session.TakeIncludeChanges();
     if (!copied.empty()) {
         out << "  new in " << session.Shorten(session.ProjectIncludeDirectory()) << ": "
             << Join(copied) << "\n";

@@ -7,12 +7,13 @@
 
 namespace commands {
 
-// Registry: definitions, groups, the project's Include directory, event 4.
+// Registry: definitions, groups, channel types, the project's Include directory, event 4.
 bool Load(HostCommands& host, const Words& args, std::string& error);
 bool LoadAll(HostCommands& host, const Words& args, std::string& error);
 bool Registries(HostCommands& host, const Words& args, std::string& error);
 bool Groups(HostCommands& host, const Words& args, std::string& error);
 bool Channels(HostCommands& host, const Words& args, std::string& error);
+bool Types(HostCommands& host, const Words& args, std::string& error);
 bool Include(HostCommands& host, const Words& args, std::string& error);
 bool Event4(HostCommands& host, const Words& args, std::string& error);
 
@@ -23,6 +24,7 @@ bool Set(HostCommands& host, const Words& args, std::string& error);
 bool Reset(HostCommands& host, const Words& args, std::string& error);
 bool Ref(HostCommands& host, const Words& args, std::string& error);
 bool Instances(HostCommands& host, const Words& args, std::string& error);
+bool Delete(HostCommands& host, const Words& args, std::string& error);
 
 // Morphing.
 bool Morph(HostCommands& host, const Words& args, std::string& error);
@@ -42,6 +44,7 @@ bool Expect(HostCommands& host, const Words& args, std::string& error);
 // The session.
 bool Help(HostCommands& host, const Words& args, std::string& error);
 bool Source(HostCommands& host, const Words& args, std::string& error);
+bool Format(HostCommands& host, const Words& args, std::string& error);
 bool Quit(HostCommands& host, const Words& args, std::string& error);
 
 }  // namespace commands

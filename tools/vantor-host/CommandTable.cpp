@@ -69,6 +69,15 @@ constexpr CommandSpec kCommands[] = {
      "Columns: `channel` (its name and group:channel), `type`, `feedback text` (`-` when none was "
      "written).",
      "channels Geometry", &commands::Channels},
+    {"types", "", "the channel types: name, GUID and the module that registered each",
+     "One row per channel type the engine knows: the name Channel lines give, its GUID, and the "
+     "channel module it came from ((built in) for the host's own). Two types of one name are "
+     "named in a warning after the table: a Channel line naming it gets the first.",
+     "Columns: `type` (the name its descriptor gives; `-` for none), `GUID`, `module` (the module "
+     "file, or `(built in)`). Then `warning: 2 types are named 'Lamp': {GUID} from "
+     "<app>/channels/A.so and {GUID} from <app>/channels/B.so; a Channel line naming it gets the "
+     "first` for each name two types share.",
+     "types", &commands::Types},
     {"include", "", "the files in the project's Include directory",
      "The files the module copied into <project>/Include, with their sizes.",
      "Columns: `file`, `bytes` (`-` for what is not a regular file).", "include",
@@ -95,7 +104,9 @@ constexpr CommandSpec kCommands[] = {
     {"reset", "INSTANCE LABEL.MEMBER", "set a value back to its default",
      "Resets the member through the registry (ResetMemerInstance) and shows the value after.", "",
      "reset crate-9 Label.Tag", &commands::Reset},
-    {"ref", "take|test|release INSTANCE [REF]", "take, test or give back a reference",
+    {"ref",
+     {"take INSTANCE", "test INSTANCE REF", "release INSTANCE REF"},
+     "take, test or give back a reference",
      "take: a new reference ID for the instance (GetClassInstanceIDRef). test: whether reference "
      "REF is valid. release: gives REF back, and says whether it was released now, had been "
      "released already, or was never taken. test and release also take #ID for an ID that no "
@@ -103,7 +114,8 @@ constexpr CommandSpec kCommands[] = {
      "`reference 0 to crate-1 (ID 0)`; test adds `: valid` or `: not valid`; release adds "
      "`released`, `released (it was no longer valid)`, `was released already; nothing changed` or "
      "`was never taken; nothing released`.",
-     "ref take crate-9", &commands::Ref},
+     "ref take crate-9",
+     &commands::Ref},
     {"instances", "", "the class instances with their IDs and valid references",
      "One row per class instance: name, where it is (group:channel), class, class-instance ID, "
      "and the reference IDs that are valid.",
@@ -111,6 +123,13 @@ constexpr CommandSpec kCommands[] = {
      "class-instance ID, which `#ID` names), `valid references` (the reference IDs that test "
      "valid, or `-`).",
      "instances", &commands::Instances},
+    {"delete", "INSTANCE", "delete a class instance from its group",
+     "Deletes the instance's channel: its class-instance ID and every reference to it become "
+     "invalid, and the script functions of the instance are dropped. Its place in the group stays "
+     "empty, so that the other channels keep their group:channel.",
+     "`table-1: deleted from 0:1; the ID 1 and its references are no longer valid`, and how many "
+     "script functions were dropped with it.",
+     "delete table-1", &commands::Delete},
     {"morph", "INSTANCE CLASS", "make the instance an instance of another loaded class",
      "Morphs the instance through the registry (MorphClassInstance); the class must be loaded. "
      "Answers whether it kept its ID and its references, then one row per position of the old "
@@ -181,6 +200,13 @@ constexpr CommandSpec kCommands[] = {
      "expected ...` at the prompt.",
      "expect class crate-9 Table",
      &commands::Expect},
+    {"format", "[text|tsv|json]", "how tables are written: aligned text, TSV or JSON Lines",
+     "text: aligned columns (the default). tsv: a header line, then one line per row, cells "
+     "separated by tabs (a tab, line feed or backslash in a cell written \\t, \\n, \\\\). json: "
+     "JSON Lines, one object per row keyed by the column names, every value a string. Other lines "
+     "of an answer stay as they are. Without a word: the format now. --format sets it at the "
+     "start.",
+     "`tables as json`.", "format text", &commands::Format},
     {"quit", "", "end the session", "Ends the run; the host then ends in order.", "", "quit",
      &commands::Quit},
     {"exit", "", "end the session (as quit)", "Ends the run; the host then ends in order.", "",
@@ -190,6 +216,39 @@ constexpr CommandSpec kCommands[] = {
 const std::vector<CommandSpec> kTable(std::begin(kCommands), std::end(kCommands));
 
 std::string WordText(const CommandPattern::Word& word) { return {word.text, word.length}; }
+
+}  // namespace
+
+std::vector<std::string> AlternativesOf(const CommandPattern::Word& word) {
+    std::vector<std::string> alternatives;
+    const std::string text = WordText(word);
+    for (size_t from = 0; from <= text.size();) {
+        size_t bar = text.find('|', from);
+        if (bar == std::string::npos) bar = text.size();
+        alternatives.push_back(text.substr(from, bar - from));
+        from = bar + 1;
+    }
+    return alternatives;
+}
+
+namespace {
+
+bool IsOneOf(const std::string& arg, const CommandPattern::Word& word) {
+    for (const std::string& alternative : AlternativesOf(word)) {
+        if (arg == alternative) return true;
+    }
+    return false;
+}
+
+// "on or off", "take, test or release".
+std::string Alternatives(const CommandPattern::Word& word) {
+    const std::vector<std::string> alternatives = AlternativesOf(word);
+    std::string sentence;
+    for (size_t i = 0; i < alternatives.size(); ++i) {
+        sentence += (i == 0 ? "" : i + 1 < alternatives.size() ? ", " : " or ") + alternatives[i];
+    }
+    return sentence;
+}
 
 // The words that choose the forms of a command of several: "value|class|ref", or in a
 // sentence "value, class or ref".
@@ -251,6 +310,18 @@ const CommandPattern::Form* MatchForm(const CommandSpec& command, const Words& a
     }
     if (args.size() < form->required || args.size() > form->count) {
         error = "usage: " + usage + " (help " + command.name + " says more)";
+        return nullptr;
+    }
+    // The pattern's own words where they stand: every word when none is left out, else those
+    // before the first that may be.
+    const std::string who = pattern.HasForms()
+                                ? usage.substr(0, usage.find(' ', usage.find(' ') + 1))
+                                : std::string(command.name);
+    for (size_t w = 0; w < args.size(); ++w) {
+        const CommandPattern::Word& word = form->words[w];
+        if (args.size() < form->count && word.optional) break;
+        if (word.kind != ArgumentKind::Literal || IsOneOf(args[w], word)) continue;
+        error = who + " takes " + Alternatives(word) + ", not " + Quoted(args[w]);
         return nullptr;
     }
     return form;

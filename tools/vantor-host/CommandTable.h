@@ -37,9 +37,12 @@ const CommandSpec* FindCommand(const std::string& name);
 std::string UsageOf(const CommandSpec& command);
 // Each form as a line would be typed ("expect class INSTANCE CLASS"), one for most commands.
 std::vector<std::string> FormUsages(const CommandSpec& command);
-// The form args (the words after the name) take, or null with the reason (a usage message).
+// The form args (the words after the name) take, or null with the reason: a usage message, or
+// a word of the pattern's own that is not one it allows.
 const CommandPattern::Form* MatchForm(const CommandSpec& command, const Words& args,
                                       std::string& error);
+// A literal word's alternatives ("on|off": on, off).
+std::vector<std::string> AlternativesOf(const CommandPattern::Word& word);
 // What the argument at that place may be, by every form and every way of leaving out optional
 // words: args are the words typed before it (after the name).
 std::vector<const CommandPattern::Word*> WordsAt(const CommandSpec& command, const Words& args);

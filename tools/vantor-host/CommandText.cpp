@@ -29,14 +29,6 @@ void PrintTable(std::ostream& out, const Rows& rows) {
     }
 }
 
-void PrintTableOr(std::ostream& out, const Rows& rows, const std::string& whenEmpty) {
-    if (rows.size() > 1) {
-        PrintTable(out, rows);
-    } else {
-        out << whenEmpty << "\n";
-    }
-}
-
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 std::string Counted(long count, const std::string& noun, const std::string& plural) {

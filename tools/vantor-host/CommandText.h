@@ -16,8 +16,6 @@ inline constexpr char kUnnamed[] = "(unnamed)";
 
 // The first row is the header. Columns are padded to their widest cell; the last is not.
 void PrintTable(std::ostream& out, const Rows& rows);
-// The table, or the line that says it is empty when it has no row below its header.
-void PrintTableOr(std::ostream& out, const Rows& rows, const std::string& whenEmpty);
 
 // 'text', for a word of the user's quoted in an answer.
 std::string Quoted(const std::string& text);

@@ -131,8 +131,8 @@ void AddDeclarations(const std::string& file, bool withUnusable,
         for (const ChannelSetting& setting : channel.settings) {
             GUID item{};
             if (setting.key != "Guid" || !ParseGuidText(setting.value, item)) continue;
-            entries.push_back(
-                {kind, channel.name, InterfaceDef{group.groupGuid, item}, file, problem});
+            entries.push_back({kind, std::string(channel.name), InterfaceDef{group.groupGuid, item},
+                               file, problem});
         }
     }
 }

@@ -1,5 +1,5 @@
 // HostCommands.cpp - Running a command line: splitting it into words and dispatching it through
-// the command table.
+// the command table; the tables of the answers in the session's format.
 #include "HostCommands.h"
 
 #include "CommandText.h"
@@ -64,4 +64,16 @@ bool HostCommands::Run(const std::string& line, std::string& error) {
     const Words args(words.begin() + 1, words.end());
     if (MatchForm(*command, args, error) == nullptr) return false;
     return command->run(*this, args, error);
+}
+
+// ---- Tables ----
+
+void HostCommands::WriteTable(const Rows& rows, const std::string& whenEmpty) {
+    if (format != OutputFormat::Text) {
+        WriteMachineTable(out, format, rows);
+    } else if (rows.size() > 1 || whenEmpty.empty()) {
+        PrintTable(out, rows);
+    } else {
+        out << whenEmpty << "\n";
+    }
 }

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "CommandTable.h"
+#include "CommandText.h"
 #include "DefinitionCatalogue.h"
 #include "InstanceIndex.h"
+#include "OutputFormat.h"
 #include "vantor/Vantor.h"
 
 class ClassInstanceChannel;
@@ -69,6 +71,11 @@ public:
     // ---- What the handlers share ----
     HostSession& Session() { return session; }
     std::ostream& Out() { return out; }
+    // Writes a table (rows[0] is its header) in the session's format: aligned text, or TSV or
+    // JSON Lines (OutputFormat.h). A text table without rows is replaced by whenEmpty when given.
+    void WriteTable(const Rows& rows, const std::string& whenEmpty = std::string());
+    OutputFormat Format() const { return format; }
+    void SetFormat(OutputFormat chosen) { format = chosen; }
 
     bool ResolveItem(DefinitionKind kind, const std::string& text, InterfaceDef& def,
                      std::string& error);
@@ -77,6 +84,11 @@ public:
     // By name (the rule of Names.h) or #ID.
     bool FindInstance(const std::string& text, InstanceAt& found, std::string& error);
     InstanceIndex& Instances() { return instances; }
+    // The class-instance ID of an instance (by name or #ID) and its name. With gone, #ID is taken
+    // as given, also when no instance has it any more (as references are tested and released),
+    // and name is then empty.
+    bool FindInstanceID(const std::string& text, bool gone, int& id, std::string& name,
+                        std::string& error);
     // By name (the rule of Names.h, over every loaded group) or GROUP:INDEX.
     bool FindChannel(const std::string& text, ChannelAt& found, std::string& error) const;
     bool LocateMember(ClassInstanceChannel* instance, const std::string& path, MemberAt& at,
@@ -99,6 +111,7 @@ private:
     std::ostream& out;
     InstanceIndex instances;
     ScriptSourcing sourceScript;
+    OutputFormat format = OutputFormat::Text;
     bool quit = false;
     bool notedInclude = false;
 };

@@ -225,6 +225,28 @@ bool HostCommands::FindChannel(const std::string& text, ChannelAt& found,
     return false;
 }
 
+bool HostCommands::FindInstanceID(const std::string& text, bool gone, int& id, std::string& name,
+                                  std::string& error) {
+    if (gone && !text.empty() && text[0] == '#') {
+        long number = -1;
+        if (!ParseNumber(text.substr(1), 0, INT32_MAX, "a class-instance ID", number, error)) {
+            return false;
+        }
+        id = static_cast<int>(number);
+        name.clear();
+        return true;
+    }
+    InstanceAt at;
+    if (!FindInstance(text, at, error)) return false;
+    id = at.instance->GetUniqueID(0);
+    if (id < 0) {
+        error = at.name + " has no class-instance ID";
+        return false;
+    }
+    name = at.name;
+    return true;
+}
+
 bool HostCommands::LocateMember(ClassInstanceChannel* instance, const std::string& path,
                                 MemberAt& at, std::string& error) const {
     const size_t dot = path.find('.');

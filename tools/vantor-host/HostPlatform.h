@@ -6,6 +6,8 @@
 // posix/HostPlatform.cpp and windows/HostPlatform.cpp implement it; the build picks one.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -28,6 +30,11 @@ bool ShareForReading(const std::string& original, const std::string& name,
 // SIGPIPE is ignored; Windows has no such signal).
 void KeepRunningWhenAReaderGoes();
 
+// Gives the heap's free memory back to the system where the allocator can (glibc's malloc_trim,
+// the C runtime's _heapmin): after a load, whose working data is freed, the session keeps only
+// what the loaded project holds.
+void ReturnFreedMemory();
+
 // Whether standard input is a terminal (a person typing at a prompt).
 bool StandardInputIsATerminal();
 
@@ -49,6 +56,16 @@ int EndRequest();
 int InterruptWakeDescriptor();
 // The exit status of a run that Ctrl-C ended: 128 + SIGINT.
 inline constexpr int kInterruptedExitStatus = 130;
+
+// A regular file opened for reading without ever blocking: a FIFO, a device or a socket is
+// refused unread. -1, with the reason in words in error (kNotARegularFile for one that is no
+// regular file), when it cannot be opened or is none.
+inline constexpr char kNotARegularFile[] = "Not a regular file";
+intptr_t OpenRegularFile(const std::string& path, std::string& error);
+// Reads up to size bytes on from where the last read ended: the count, 0 at the end, -1 with the
+// reason in error.
+long long ReadFromFile(intptr_t file, char* buffer, size_t size, std::string& error);
+void CloseFile(intptr_t file);
 
 // Whether this process may create files in the directory.
 bool DirectoryIsWritable(const std::string& directory);

@@ -85,16 +85,26 @@ private:
     HostEngine& engine;
 };
 
-// The GUID on the group file's Guid line, or zero when the file does not parse.
+// The GUID on the group file's Guid line, or zero when its head (the header and Guid lines)
+// does not parse. Only the head is read: the load that follows reads the file whole.
 GUID GroupGuidOf(const std::string& path) {
-    std::string bytes;
     std::string error;
+    LineReader reader(kGroupFileMaxLineLength);
+    if (!reader.Open(path, error)) return GUID{};
+    std::string head;
+    int kept = 0;
+    std::string_view raw;
+    bool cut = false;
+    while (kept < 2 && reader.Next(raw, cut)) {
+        const std::string_view line = TrimGroupFileLine(raw);
+        if (cut) return GUID{};
+        if (line.empty() || line.front() == '#') continue;
+        head.append(line.data(), line.size()).push_back('\n');
+        ++kept;
+    }
     ParsedGroup group;
     GroupFileError parseError;
-    if (!ReadRegularFile(path, bytes, error) || !ParseGroupFile(bytes, group, parseError)) {
-        return GUID{};
-    }
-    return group.groupGuid;
+    return ParseGroupFile(head, group, parseError) ? group.groupGuid : GUID{};
 }
 
 std::string WithoutTrailingSeparator(std::string path) {
@@ -211,6 +221,7 @@ bool HostSession::Start(const std::string& application, const std::string& proje
     registry->SetLoadingGroup(projectText.c_str(), GroupGuidOf(projectText));
     const size_t messagesBefore = engine->messageSinkC.Messages().size();
     Zem_ChannelGroup* loaded = engine->LoadChannelGroup(projectText.c_str(), 0);
+    ReturnFreedMemory();  // the file's bytes and its parsed form
     project = dynamic_cast<StandInChannelGroup*>(loaded);
     if (project == nullptr) {
         // The first message is the first cause: a nested load that failed is reported before
@@ -327,6 +338,23 @@ void HostSession::SetFunction(const ScriptFunction& function) {
     }
     functionIndex.emplace(key, functions.size());
     functions.push_back(function);
+}
+
+int HostSession::RemoveFunctionsAt(int group, int channel) {
+    const size_t before = functions.size();
+    functions.erase(std::remove_if(functions.begin(), functions.end(),
+                                   [&](const ScriptFunction& function) {
+                                       return function.groupIndex == group &&
+                                              function.channelIndex == channel;
+                                   }),
+                    functions.end());
+    functionIndex.clear();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const ScriptFunction& function = functions[i];
+        functionIndex.emplace(
+            std::make_tuple(function.groupIndex, function.channelIndex, function.path), i);
+    }
+    return static_cast<int>(before - functions.size());
 }
 
 std::vector<std::string> HostSession::FunctionPathsAt(int group, int channel) const {

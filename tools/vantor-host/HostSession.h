@@ -103,6 +103,8 @@ public:
     // Adds a function, or replaces the one of the same instance and member.
     void SetFunction(const ScriptFunction& function);
     const std::vector<ScriptFunction>& Functions() const { return functions; }
+    // Drops the functions of the instance at that place (it is being deleted); their number.
+    int RemoveFunctionsAt(int group, int channel);
     // The member paths of the functions that report to one channel.
     std::vector<std::string> FunctionPathsAt(int group, int channel) const;
 

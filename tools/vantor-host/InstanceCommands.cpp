@@ -91,7 +91,8 @@ bool Get(HostCommands& host, const Words& args, std::string& error) {
     }
     out << at.name << ", a " << ClassName(owner) << " with the ID " << instance->GetUniqueID(0)
         << ":\n";
-    Rows rows{{"member", "kind", "value", ""}};
+    // The marker column has no heading in the text; programs read it by a name.
+    Rows rows{{"member", "kind", "value", host.Format() == OutputFormat::Text ? "" : "default"}};
     for (int p = 0; p < owner->GetClassInterfaceCount(); ++p) {
         InterfaceChannel* item = owner->GetPositionInterface(p);
         for (int m = 0; item != nullptr && m < item->GetMemberCount(); ++m) {
@@ -102,7 +103,7 @@ bool Get(HostCommands& host, const Words& args, std::string& error) {
                             value->IsAssigned() ? "" : "(default)"});
         }
     }
-    PrintTable(out, rows);
+    host.WriteTable(rows);
     return true;
 }
 
@@ -150,34 +151,14 @@ bool Reset(HostCommands& host, const Words& args, std::string& error) {
 bool Ref(HostCommands& host, const Words& args, std::string& error) {
     const std::string& action = args[0];
     const bool take = action == "take";
-    if (!take && action != "test" && action != "release") {
-        error = "ref takes take, test or release, not " + Quoted(action);
-        return false;
-    }
-    if (take != (args.size() == 2)) {
-        error = take ? "usage: ref take INSTANCE" : "usage: ref " + action + " INSTANCE REF";
-        return false;
-    }
     // Tests and releases name an ID by number even once no instance has it.
-    long id = -1;
-    std::string who;
-    InstanceAt at;
-    if (!take && !args[1].empty() && args[1][0] == '#') {
-        if (!ParseNumber(args[1].substr(1), 0, INT32_MAX, "a class-instance ID", id, error)) {
-            return false;
-        }
-        who = "ID " + std::to_string(id);
-    } else {
-        if (!host.FindInstance(args[1], at, error)) return false;
-        id = at.instance->GetUniqueID(0);
-        if (id < 0) {
-            error = at.name + " has no class-instance ID";
-            return false;
-        }
-        who = at.name + " (ID " + std::to_string(id) + ")";
-    }
+    int id = -1;
+    std::string name;
+    if (!host.FindInstanceID(args[1], !take, id, name, error)) return false;
+    const std::string who =
+        (name.empty() ? "" : name + " (") + "ID " + std::to_string(id) + (name.empty() ? "" : ")");
     Oru_InterfaceUnique* registry = host.Session().Registry();
-    const int instanceID = static_cast<int>(id);
+    const int instanceID = id;
     std::ostream& out = host.Out();
     if (take) {
         out << "reference " << registry->GetClassInstanceIDRef(instanceID) << " to " << who << "\n";
@@ -223,7 +204,33 @@ bool Instances(HostCommands& host, const Words&, std::string&) {
              at.instance->GetClass() != nullptr ? ClassName(at.instance->GetClass()) : "(none)",
              std::to_string(id), references.empty() ? "-" : Join(references)});
     }
-    PrintTableOr(host.Out(), rows, "no class instances");
+    host.WriteTable(rows, "no class instances");
+    return true;
+}
+
+}  // namespace commands
+
+namespace commands {
+
+bool Delete(HostCommands& host, const Words& args, std::string& error) {
+    InstanceAt at;
+    if (!host.FindInstance(args[0], at, error)) return false;
+    HostSession& session = host.Session();
+    auto* group = dynamic_cast<StandInChannelGroup*>(session.Engine().GetChannelGroup(at.group));
+    if (group == nullptr) {
+        error = "the group of " + at.name + " cannot remove channels";
+        return false;
+    }
+    const int id = at.instance->GetUniqueID(0);
+    const int functions = session.RemoveFunctionsAt(at.group, at.channel);
+    // Its place in the group stays empty: the other channels, and what the profiler and the
+    // functions know them by, keep their indexes.
+    host.Instances().Remove(at.instance);
+    group->RemoveChannel(at.channel);
+    host.Out() << at.name << ": deleted from " << at.group << ":" << at.channel << "; the ID " << id
+               << " and its references are no longer valid"
+               << (functions > 0 ? ", " + Counted(functions, "script function") + " dropped" : "")
+               << "\n";
     return true;
 }
 

@@ -1,6 +1,8 @@
 // InstanceIndex.cpp - Class instances indexed by folded name and by object as their groups load.
 #include "InstanceIndex.h"
 
+#include <iterator>
+
 #include "CommandText.h"
 #include "HostSession.h"
 #include "Names.h"
@@ -31,6 +33,19 @@ void InstanceIndex::Add(ClassInstanceChannel* instance, int group, int channel) 
         byObject.emplace(instance, InstanceAt{instance, group, channel, InstanceName(*instance)})
             .first->second;
     if (name != nullptr && *name != '\0') byName.emplace(FoldedName(name), &entry);
+}
+
+void InstanceIndex::Remove(const ClassInstanceChannel* instance) {
+    const auto found = byObject.find(instance);
+    if (found == byObject.end()) return;
+    const char* name = found->second.instance->GetChannelName();
+    if (name != nullptr) {
+        const auto range = byName.equal_range(FoldedName(name));
+        for (auto it = range.first; it != range.second;) {
+            it = it->second == &found->second ? byName.erase(it) : std::next(it);
+        }
+    }
+    byObject.erase(found);
 }
 
 void InstanceIndex::Rebuild(HostEngine& engine) {

@@ -29,6 +29,8 @@ public:
     void CatchUp(HostEngine& engine);
     // An instance the host itself added to a group.
     void Add(ClassInstanceChannel* instance, int group, int channel);
+    // An instance the host is about to delete: a new one may later get its address.
+    void Remove(const ClassInstanceChannel* instance);
 
     // By name, with the rule of Names.h. False with the reason (none, or several) in error. What
     // is found is checked to be still where it was; when it is not, the index is built anew from

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-// Longest command line taken, in bytes (the line ending not counted). A longer line is read to
-// its end but only this much and one byte more are kept, so that it is known to be too long.
+// Longest command line taken, in bytes (the line ending not counted). Of a longer line only a
+// little more than this is read and kept, so that it is known to be too long (LineSplitter.h).
 inline constexpr size_t kMaximumCommandLine = 4096;
 
 enum class LineRead {
@@ -20,16 +20,25 @@ enum class LineRead {
     End,           // the input ended
     Interrupted,   // Ctrl-C: at a prompt the line typed so far is dropped
     EndRequested,  // the program was asked to end (EndRequest says how)
+    Failed,        // the input could not be read on (Failure says why)
 };
 
 class LineInput {
 public:
     virtual ~LineInput() = default;
     virtual LineRead Read(std::string& line) = 0;
+    virtual std::string Failure() const { return std::string(); }
 };
 
-// The lines of a stream (a script file), each cut as kMaximumCommandLine says.
+// The lines of a stream (a script held in memory), each cut as kMaximumCommandLine says.
 std::unique_ptr<LineInput> StreamLines(std::istream& in);
+
+// The lines of a script file, read in blocks. The script must be a regular file: it is opened
+// without blocking and checked, and a FIFO, a device or a directory is refused unread. Null, with
+// "cannot read the script NAME: reason" in error, when it cannot be read. Between blocks an
+// interrupt or a request to end cuts the reading short.
+std::unique_ptr<LineInput> ScriptFileLines(const std::string& path, const std::string& name,
+                                           std::string& error);
 
 struct PromptSettings {
     std::string prompt;

@@ -95,7 +95,7 @@ bool Morph(HostCommands& host, const Words& args, std::string& error) {
         << host.ValidReferences(after).size() << " of "
         << Counted(static_cast<long>(references), "reference") << " valid"
         << (morphed ? "" : "; nothing was carried") << "\n";
-    if (morphed) PrintTable(out, rows);
+    if (morphed) host.WriteTable(rows);
     return true;
 }
 

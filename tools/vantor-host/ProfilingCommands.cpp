@@ -48,11 +48,7 @@ bool Function(HostCommands& host, const Words& args, std::string& error) {
     return true;
 }
 
-bool Profile(HostCommands& host, const Words& args, std::string& error) {
-    if (args[0] != "on" && args[0] != "off") {
-        error = "profile takes on or off, not " + Quoted(args[0]);
-        return false;
-    }
+bool Profile(HostCommands& host, const Words& args, std::string&) {
     HostSession& session = host.Session();
     session.Registry()->SetEnableProfiling(args[0] == "on");
     host.Out() << "profiling " << (session.Registry()->GetEnableProfiling() ? "on" : "off") << ", "
@@ -69,6 +65,8 @@ bool Frames(HostCommands& host, const Words& args, std::string& error) {
         return false;
     }
     HostSession& session = host.Session();
+    // Frames may sleep for long: what the script showed so far is seen meanwhile.
+    if (milliseconds > 0) host.Out() << std::flush;
     const HostSession::FrameRun run =
         session.RunFrames(static_cast<int>(count), static_cast<int>(milliseconds),
                           [] { return InterruptPending() || EndRequest() != 0; });
@@ -114,9 +112,8 @@ bool Feedback(HostCommands& host, const Words&, std::string&) {
         out << "calls, share (of the frame's time) and time: the last frame's; the feedback text: "
                "the profiler's once-a-second report, the figures of the frame that ended then\n";
     }
-    PrintTableOr(
-        out, rows,
-        "the profiler has no records (profiling off, no functions, or renewed by event 4)");
+    host.WriteTable(
+        rows, "the profiler has no records (profiling off, no functions, or renewed by event 4)");
     return true;
 }
 

@@ -42,13 +42,15 @@ void DescribeClass(HostCommands& host, ClassChannel* item) {
         for (int m = 0; m < at->GetMemberCount(); ++m) {
             const MemberDeclaration* declaration = at->GetDeclaration(m);
             const MemberValue* own = item->GetClassValue(p, m);
-            rows.push_back({m == 0 ? item->GetPositionLabel(p) : "", m == 0 ? ItemName(at) : "",
+            // The text names a position once; programs get it on every row.
+            const bool named = m == 0 || host.Format() != OutputFormat::Text;
+            rows.push_back({named ? item->GetPositionLabel(p) : "", named ? ItemName(at) : "",
                             declaration->name, KindOf(*declaration),
                             ValueText(declaration->defaultValue),
                             own != nullptr && own->IsAssigned() ? ValueText(*own) : "-"});
         }
     }
-    PrintTable(out, rows);
+    host.WriteTable(rows);
 }
 
 void DescribeInterface(HostCommands& host, InterfaceChannel* item) {
@@ -62,7 +64,7 @@ void DescribeInterface(HostCommands& host, InterfaceChannel* item) {
         rows.push_back({declaration->name, std::to_string(m), KindOf(*declaration),
                         ValueText(declaration->defaultValue)});
     }
-    PrintTableOr(out, rows, "  (no members)");
+    host.WriteTable(rows, "  (no members)");
 }
 
 bool ExpectValue(HostCommands& host, const Words& args, std::string& error) {
@@ -105,20 +107,18 @@ bool ExpectClass(HostCommands& host, const Words& args, std::string& error) {
 }
 
 bool ExpectReference(HostCommands& host, const Words& args, std::string& error) {
-    InstanceAt at;
+    int id = -1;
+    std::string name;
     long reference = -1;
-    if (!host.FindInstance(args[1], at, error) ||
+    if (!host.FindInstanceID(args[1], true, id, name, error) ||
         !ParseNumber(args[2], 0, INT32_MAX, "a reference", reference, error)) {
         return false;
     }
-    if (args[3] != "valid" && args[3] != "invalid") {
-        error = "expect ref takes valid or invalid, not " + Quoted(args[3]);
-        return false;
-    }
-    const bool valid = host.Session().Registry()->GetIfReferenceIsValid(
-        at.instance->GetUniqueID(0), static_cast<int>(reference));
+    const bool valid =
+        host.Session().Registry()->GetIfReferenceIsValid(id, static_cast<int>(reference));
     const std::string got = valid ? "valid" : "invalid";
-    const std::string what = "reference " + args[2] + " to " + at.name;
+    const std::string what =
+        "reference " + args[2] + " to " + (name.empty() ? "ID " + std::to_string(id) : name);
     if (got == args[3]) {
         host.Out() << "as expected: " << what << " " << got << "\n";
         return true;
@@ -163,10 +163,6 @@ namespace commands {
 
 bool Describe(HostCommands& host, const Words& args, std::string& error) {
     const bool kindGiven = args.size() == 2;
-    if (kindGiven && args[0] != "class" && args[0] != "interface") {
-        error = "describe takes class or interface before the name, not " + Quoted(args[0]);
-        return false;
-    }
     const std::string& name = args.back();
     InterfaceDef classDef{};
     InterfaceDef interfaceDef{};
@@ -252,7 +248,7 @@ bool Messages(HostCommands& host, const Words&, std::string&) {
     for (const std::string& message : host.Session().AllMessages()) {
         rows.push_back({message.substr(0, 1), message.substr(3)});
     }
-    PrintTableOr(host.Out(), rows, "the sinks received no messages");
+    host.WriteTable(rows, "the sinks received no messages");
     return true;
 }
 

@@ -1,8 +1,9 @@
 // RegistryCommands.cpp - The registry family of commands: load, load-all, registries, groups,
-// channels, include and event4.
+// channels, types, include and event4.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "CommandHandlers.h"
@@ -19,10 +20,6 @@ namespace commands {
 
 bool Load(HostCommands& host, const Words& args, std::string& error) {
     const bool isClass = args[0] == "class";
-    if (!isClass && args[0] != "interface") {
-        error = "load takes class or interface, not " + Quoted(args[0]);
-        return false;
-    }
     InterfaceDef def{};
     if (!host.ResolveItem(isClass ? DefinitionKind::Class : DefinitionKind::Interface, args[1], def,
                           error)) {
@@ -104,7 +101,7 @@ bool Registries(HostCommands& host, const Words&, std::string&) {
                         groupOf(dynamic_cast<ClassChannel*>(item)),
                         FormatDefText(AsInterfaceDef(item->GetDef()))});
     }
-    PrintTable(host.Out(), rows);
+    host.WriteTable(rows);
     return true;
 }
 
@@ -120,7 +117,7 @@ bool Groups(HostCommands& host, const Words&, std::string&) {
                         session.Shorten(NameOr(group->GetFileName(), "(no file)")) +
                             (g == session.ProjectIndex() ? "  (the project)" : "")});
     }
-    PrintTable(host.Out(), rows);
+    host.WriteTable(rows);
     return true;
 }
 
@@ -153,7 +150,35 @@ bool Channels(HostCommands& host, const Words& args, std::string& error) {
     }
     std::ostream& out = host.Out();
     out << host.GroupLabel(slot) << ":\n";
-    PrintTableOr(out, rows, host.GroupLabel(slot) + " has no channels");
+    host.WriteTable(rows, host.GroupLabel(slot) + " has no channels");
+    return true;
+}
+
+bool Types(HostCommands& host, const Words&, std::string&) {
+    HostSession& session = host.Session();
+    const std::vector<StandInEngine::ChannelTypeListing> types =
+        session.Engine().ListChannelTypes();
+    Rows rows{{"type", "GUID", "module"}};
+    std::map<std::string, std::vector<const StandInEngine::ChannelTypeListing*>> byName;
+    for (const StandInEngine::ChannelTypeListing& type : types) {
+        rows.push_back({type.name.empty() ? "-" : type.name, FormatGuidText(type.guid),
+                        type.moduleFile.empty() ? "(built in)" : session.Shorten(type.moduleFile)});
+        if (!type.name.empty()) byName[type.name].push_back(&type);
+    }
+    host.WriteTable(rows);
+    // Channel lines name a type; of two of one name, the first registered is the one they get.
+    for (const auto& entry : byName) {
+        if (entry.second.size() < 2) continue;
+        std::vector<std::string> which;
+        for (const StandInEngine::ChannelTypeListing* type : entry.second) {
+            which.push_back(FormatGuidText(type->guid) + " from " +
+                            (type->moduleFile.empty() ? std::string("the host")
+                                                      : session.Shorten(type->moduleFile)));
+        }
+        host.Out() << "warning: " << Counted(static_cast<long>(entry.second.size()), "type")
+                   << " are named " << Quoted(entry.first) << ": " << Join(which, " and ")
+                   << "; a Channel line naming it gets the first\n";
+    }
     return true;
 }
 
@@ -177,7 +202,7 @@ bool Include(HostCommands& host, const Words&, std::string&) {
     }
     std::ostream& out = host.Out();
     if (rows.size() > 1) out << session.Shorten(directory) << ":\n";
-    PrintTableOr(out, rows, "no files in " + session.Shorten(directory));
+    host.WriteTable(rows, "no files in " + session.Shorten(directory));
     return true;
 }
 

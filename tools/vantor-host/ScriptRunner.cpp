@@ -25,25 +25,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
 }
 
-class StreamLineInput : public LineInput {
-public:
-    explicit StreamLineInput(std::istream& in) : in(in) {}
-
-    LineRead Read(std::string& line) override {
-        line.clear();
-        bool any = false;
-        for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
-            if (c == '\n') return LineRead::Line;
-            any = true;
-            if (line.size() <= kMaximumCommandLine) line += static_cast<char>(c);
-        }
-        return any ? LineRead::Line : LineRead::End;
-    }
-
-private:
-    std::istream& in;
-};
-
 // Runs the scripts that source names, each as a script of its own below the one that names it.
 class Sourcing {
 public:
@@ -60,9 +41,8 @@ public:
         if (path.is_relative() && !directories.back().empty()) {
             path = fs::path(directories.back()) / path;
         }
-        std::ifstream file;
-        if (!OpenScript(path.string(), given, file, error)) return false;
-        const std::unique_ptr<LineInput> lines = StreamLines(file);
+        const std::unique_ptr<LineInput> lines = ScriptFileLines(path.string(), given, error);
+        if (lines == nullptr) return false;
         ++depth;
         directories.push_back(path.parent_path().string());
         std::ostream discard(nullptr);
@@ -113,34 +93,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LineInput> StreamLines(std::istream& in) {
-    return std::make_unique<StreamLineInput>(in);
-}
-
-bool OpenScript(const std::string& path, const std::string& name, std::ifstream& file,
-                std::string& error) {
-    std::error_code failure;
-    if (fs::is_directory(path, failure)) {
-        error = "cannot read the script " + name + ": " + std::strerror(EISDIR);
-        return false;
-    }
-    errno = 0;
-    file.open(path, std::ios::binary);
-    if (!file) {
-        const int reason = errno != 0 ? errno : ENOENT;
-        error = "cannot read the script " + name + ": " + std::strerror(reason);
-        return false;
-    }
-    // A file that opens may still refuse to be read (a directory on some systems, a device).
-    file.peek();
-    if (file.bad()) {
-        error = "cannot read the script " + name + ": " + std::strerror(errno != 0 ? errno : EIO);
-        return false;
-    }
-    file.clear();
-    return true;
-}
-
 RunOutcome RunCommands(HostCommands& commands, LineInput& input, const CommandSource& source,
                        std::ostream& out, std::ostream& err) {
     // The outermost run sets up source; the scripts it runs share it.
@@ -164,26 +116,46 @@ RunOutcome RunCommands(HostCommands& commands, LineInput& input, const CommandSo
     std::string raw;
     int number = 0;
     bool inAccount = false;
+    // Output goes out at the prompt after each line, and here: at a refusal, and at every end of
+    // the run (the caller's messages on standard error follow it); a script's lines do not
+    // flush one by one. What may wait flushes before it waits (the reading of standard input,
+    // frames).
+    const auto ended = [&out, &outcome]() -> RunOutcome& {
+        out << std::flush;
+        return outcome;
+    };
+    const auto refuse = [&](const std::string& where, const std::string& reason) -> RunOutcome& {
+        out << std::flush;
+        outcome.status = 1;
+        outcome.where = where;
+        outcome.refusal = where + ": " + reason;
+        err << outcome.refusal << "\n";
+        return outcome;
+    };
     for (;;) {
         // What arrived while the last command ran, or before the first.
         if (EndRequest() != 0) {
             outcome.status = 128 + EndRequest();
-            return outcome;
+            return ended();
         }
         if (!source.interactive && InterruptPending()) {
             outcome.status = kInterruptedExitStatus;
-            return outcome;
+            return ended();
         }
         const LineRead read = input.Read(raw);
         if (read == LineRead::End) break;
         if (read == LineRead::EndRequested) {
             outcome.status = 128 + EndRequest();
-            return outcome;
+            return ended();
+        }
+        if (read == LineRead::Failed) {
+            return refuse(source.name + ":" + std::to_string(number + 1),
+                          "cannot read on: " + input.Failure());
         }
         if (read == LineRead::Interrupted) {
             if (!source.interactive) {
                 outcome.status = kInterruptedExitStatus;
-                return outcome;
+                return ended();
             }
             ClearInterrupt();
             continue;
@@ -212,20 +184,15 @@ RunOutcome RunCommands(HostCommands& commands, LineInput& input, const CommandSo
             // A refused command may still have had the module look for something.
             commands.ReportActivity();
         }
-        out << std::flush;
+        if (source.interactive || !ran) out << std::flush;
         if (!ran) {
-            if (!source.interactive) {
-                outcome.status = 1;
-                outcome.where = source.name + ":" + std::to_string(number);
-                outcome.refusal = outcome.where + ": " + error;
-                err << outcome.refusal << "\n";
-                return outcome;
-            }
+            if (!source.interactive)
+                return refuse(source.name + ":" + std::to_string(number), error);
             err << "error: " << error << "\n";
         }
         // At the prompt Ctrl-C ended the command only; a script ends at the top of the loop.
         if (source.interactive && InterruptPending()) ClearInterrupt();
         if (commands.QuitRequested()) break;
     }
-    return outcome;
+    return ended();
 }

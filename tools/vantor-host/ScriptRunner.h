@@ -34,8 +34,3 @@ struct RunOutcome {
 // runs nested scripts, 16 deep, through the same loop.
 RunOutcome RunCommands(HostCommands& commands, LineInput& input, const CommandSource& source,
                        std::ostream& out, std::ostream& err);
-
-// Opens a script file for reading. False, with "cannot read the script NAME: reason" (the
-// system's reason, "Is a directory" for a directory) in error.
-bool OpenScript(const std::string& path, const std::string& name, std::ifstream& file,
-                std::string& error);

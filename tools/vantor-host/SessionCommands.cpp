@@ -1,4 +1,4 @@
-// SessionCommands.cpp - The session family of commands: help, source, quit and exit.
+// SessionCommands.cpp - The session family of commands: help, source, format, quit and exit.
 #include "CommandHandlers.h"
 #include "CommandText.h"
 #include "HostCommands.h"
@@ -32,7 +32,7 @@ bool Help(HostCommands& host, const Words& args, std::string& error) {
         rows.push_back({command.name, blank == std::string::npos ? "" : usage.substr(blank + 1),
                         command.summary});
     }
-    PrintTable(out, rows);
+    host.WriteTable(rows);
     return true;
 }
 
@@ -42,6 +42,15 @@ bool Source(HostCommands& host, const Words& args, std::string& error) {
         return false;
     }
     return host.ScriptSource()(args[0], error);
+}
+
+bool Format(HostCommands& host, const Words& args, std::string&) {
+    // The command table has checked the word.
+    OutputFormat format = host.Format();
+    if (!args.empty()) ParseOutputFormat(args[0], format);
+    host.SetFormat(format);
+    host.Out() << "tables as " << OutputFormatName(format) << "\n";
+    return true;
 }
 
 bool Quit(HostCommands& host, const Words&, std::string&) {

@@ -45,6 +45,7 @@ struct Options {
     bool demo = false;
     bool keep = false;
     bool quiet = false;
+    OutputFormat format = OutputFormat::Text;
 };
 
 // Where the prompt's history is kept: <user data>/vantor-host/history; empty when there is no
@@ -75,6 +76,7 @@ int RunHost(const Options& options, const std::string& application, const std::s
             LineInput& input, const CommandSource& source, HostCommands*& completer) {
     HostSession session;
     HostCommands commands(session, std::cout);
+    commands.SetFormat(options.format);
     std::ostringstream account;
     std::string error;
     if (!session.Start(application, project, account, error)) {
@@ -149,6 +151,11 @@ int main(int argc, char** argv) {
     app.add_flag("-k,--keep", options.keep, "Keep the scratch copy of the bundled example");
     app.add_flag("-q,--quiet", options.quiet,
                  "No account of the start-up and the end: only the commands' answers");
+    std::string format = "text";
+    app.add_option("--format", format,
+                   "How tables are written: text (aligned, the default), tsv (a header line, then "
+                   "tab-separated rows) or json (JSON Lines: one object a row)")
+        ->check(CLI::IsMember({"text", "tsv", "json"}));
     app.set_version_flag("--version", std::string(kProgram) + " " + VANTOR_HOST_VERSION);
     app.footer(
         "A script stops at its first refused line. Exit status: 0 the commands ran, 1 a script "
@@ -167,6 +174,7 @@ int main(int argc, char** argv) {
                   << kProgram << ": --help lists the options\n";
         return kExitUsage;
     }
+    ParseOutputFormat(format, options.format);
     if (options.application.empty() != options.project.empty()) {
         std::cerr << kProgram << ": give both APP and PROJECT, or neither (--help says more)\n";
         return kExitUsage;
@@ -190,7 +198,6 @@ int main(int argc, char** argv) {
         scriptName = fs::path(script).filename().string();
     }
 
-    std::ifstream file;
     std::unique_ptr<LineInput> input;
     CommandSource source{"standard input", false, std::string()};
     PromptSettings prompt;
@@ -209,10 +216,10 @@ int main(int argc, char** argv) {
         }
         input = StandardInputLines(shown ? &prompt : nullptr, std::cout);
     } else {
-        if (!OpenScript(script, scriptName, file, error)) return Fail(error);
+        input = ScriptFileLines(script, scriptName, error);
+        if (input == nullptr) return Fail(error);
         source.name = scriptName;
         source.directory = fs::path(script).parent_path().string();
-        input = StreamLines(file);
     }
     if (!bundled) {
         return RunHost(options, options.application, options.project, *input, source, completer);

@@ -3,6 +3,10 @@
 #include "HostPlatform.h"
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,6 +72,49 @@ bool ShareForReading(const std::string& original, const std::string& name,
 }
 
 void KeepRunningWhenAReaderGoes() { std::signal(SIGPIPE, SIG_IGN); }
+
+intptr_t OpenRegularFile(const std::string& path, std::string& error) {
+    // O_NONBLOCK keeps a FIFO without a writer from holding the open; what is no regular file is
+    // refused before anything is read from it.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        error = std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        error = std::strerror(EISDIR);
+    } else if (!S_ISREG(status.st_mode)) {
+        error = kNotARegularFile;
+    } else {
+        return fd;  // a regular file's reads never wait, O_NONBLOCK or not
+    }
+    close(fd);
+    return -1;
+}
+
+long long ReadFromFile(intptr_t file, char* buffer, size_t size, std::string& error) {
+    for (;;) {
+        const ssize_t got = read(static_cast<int>(file), buffer, size);
+        if (got >= 0) return got;
+        if (errno != EINTR) {
+            error = std::strerror(errno);
+            return -1;
+        }
+    }
+}
+
+void CloseFile(intptr_t file) {
+    if (file >= 0) close(static_cast<int>(file));
+}
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 bool StandardInputIsATerminal() { return isatty(STDIN_FILENO) != 0; }
 

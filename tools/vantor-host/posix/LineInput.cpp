@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "HostPlatform.h"
+#include "LineSplitter.h"
 
 #if defined(VANTOR_HOST_LINE_EDITING)
 #include <editline/readline.h>
@@ -56,15 +57,14 @@ public:
     LineRead Read(std::string& line) override {
         if (!prompt.empty()) out << prompt << std::flush;
         line.clear();
-        bool any = false;
         for (;;) {
-            while (next < filled) {
-                const char c = buffer[next++];
-                if (c == '\n') return LineRead::Line;
-                any = true;
-                if (line.size() <= kMaximumCommandLine) line += c;
-            }
-            if (ended) return any ? LineRead::Line : LineRead::End;  // a last line without end
+            const char* from = buffer + next;
+            const bool complete = splitter.Take(from, buffer + filled, line);
+            next = static_cast<size_t>(from - buffer);
+            if (complete) return LineRead::Line;
+            if (ended) return line.empty() ? LineRead::End : LineRead::Line;  // a last line
+            // What the commands so far wrote is seen before the host waits for more.
+            out << std::flush;
             const Wait wait = WaitForInput();
             if (wait == Wait::Failed) {
                 ended = true;
@@ -85,7 +85,8 @@ public:
 private:
     std::string prompt;
     std::ostream& out;
-    char buffer[4096];
+    LineSplitter splitter;
+    char buffer[64 * 1024];
     size_t next = 0;
     size_t filled = 0;
     bool ended = false;

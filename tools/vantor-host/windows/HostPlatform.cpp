@@ -4,14 +4,19 @@
 #include "HostPlatform.h"
 
 #include <io.h>
+#include <malloc.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -88,6 +93,60 @@ bool ShareForReading(const std::string& original, const std::string& name,
 }
 
 void KeepRunningWhenAReaderGoes() {}
+
+void ReturnFreedMemory() { _heapmin(); }
+
+namespace {
+
+// The reason in the words the C library uses where it has them, as on POSIX.
+std::string SystemErrorText(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return std::strerror(ENOENT);
+        case ERROR_ACCESS_DENIED:
+            return std::strerror(EACCES);
+        default:
+            return std::error_code(static_cast<int>(code), std::system_category()).message();
+    }
+}
+
+}  // namespace
+
+intptr_t OpenRegularFile(const std::string& path, std::string& error) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = std::strerror(EISDIR);
+        return -1;
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = SystemErrorText(GetLastError());
+        return -1;
+    }
+    // A disk file is the regular kind; a console, a device (NUL, COM1) or a pipe is refused.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        error = kNotARegularFile;
+        return -1;
+    }
+    return reinterpret_cast<intptr_t>(file);
+}
+
+long long ReadFromFile(intptr_t file, char* buffer, size_t size, std::string& error) {
+    DWORD got = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    if (!ReadFile(reinterpret_cast<HANDLE>(file), buffer, wanted, &got, nullptr)) {
+        error = SystemErrorText(GetLastError());
+        return -1;
+    }
+    return got;
+}
+
+void CloseFile(intptr_t file) {
+    if (file != -1) CloseHandle(reinterpret_cast<HANDLE>(file));
+}
 
 bool StandardInputIsATerminal() {
     // _isatty holds for every character device, the null device too; only a console has a mode.
