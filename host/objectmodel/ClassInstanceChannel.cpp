@@ -8,6 +8,14 @@
 #include "SettingsText.h"
 #include "registry/Oru_InterfaceUnique.h"
 
+namespace {
+
+std::string NoValueReason(std::string_view path) {
+    return "the class has no value " + std::string(path);
+}
+
+}  // namespace
+
 ClassInstanceChannel::ClassInstanceChannel() {
     SetChannelTypeDescriptor(*ObjectModelChannelType(ObjectModelType::ClassInstance));
 }
@@ -81,7 +89,7 @@ bool ClassInstanceChannel::Join(const ClassDef& classDef, const PendingValues& v
     for (size_t i = 0; i < values.size(); ++i) {
         MemberValue* value = GetValue(values[i].first);
         if (value == nullptr || !value->Accepts(values[i].second, &error)) {
-            if (value == nullptr) error = "the class has no value " + std::string(values[i].first);
+            if (value == nullptr) error = NoValueReason(values[i].first);
             valueIndex = static_cast<int>(i);
             target->DetachInstance(instanceIndex);
             classChannel = nullptr;
@@ -96,12 +104,12 @@ bool ClassInstanceChannel::Join(const ClassDef& classDef, const PendingValues& v
     return true;
 }
 
-bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
-    const ChannelSetting* classSetting = nullptr;
-    ClassDef classDef{};
-    PendingValues values;
+bool ClassInstanceChannel::ReadSettings(ChannelSettings settings, ClassDef& classDef,
+                                        const ChannelSetting*& classSetting, PendingValues& values,
+                                        std::vector<const ChannelSetting*>& valueSettings,
+                                        std::string& error, int& errorLine) {
+    classSetting = nullptr;
     values.reserve(settings.size());
-    std::vector<const ChannelSetting*> valueSettings;
     valueSettings.reserve(settings.size());
     for (const ChannelSetting& setting : settings) {
         if (setting.key == "Class") {
@@ -123,6 +131,38 @@ bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& erro
     if (classSetting == nullptr) {
         error = "a class instance needs a Class setting";
         errorLine = settings.empty() ? 0 : settings.front().line;
+        return false;
+    }
+    return true;
+}
+
+bool ClassInstanceChannel::CheckSettings(ChannelSettings settings, std::string& error,
+                                         int& errorLine) const {
+    ClassDef classDef{};
+    const ChannelSetting* classSetting = nullptr;
+    PendingValues values;
+    std::vector<const ChannelSetting*> valueSettings;
+    if (!ReadSettings(settings, classDef, classSetting, values, valueSettings, error, errorLine)) {
+        return false;
+    }
+    // Which values exist depends on the class, which another file may hold; their shape not.
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::string_view label;
+        std::string_view member;
+        if (!objectmodel::SplitValuePath(values[i].first, label, member)) {
+            return objectmodel::Refuse(*valueSettings[i], NoValueReason(values[i].first), error,
+                                       errorLine);
+        }
+    }
+    return true;
+}
+
+bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
+    ClassDef classDef{};
+    const ChannelSetting* classSetting = nullptr;
+    PendingValues values;
+    std::vector<const ChannelSetting*> valueSettings;
+    if (!ReadSettings(settings, classDef, classSetting, values, valueSettings, error, errorLine)) {
         return false;
     }
     std::string reason;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "StandInEngine.h"
 
 namespace fs = std::filesystem;
 
@@ -188,7 +190,9 @@ int StripFile(const std::string& path) {
 
 namespace {
 
-bool CheckFile(const std::string& path) {
+// engine, when given, holds the application's channel types: the file is then checked as the
+// loader would load it (types looked up, settings checked by their types).
+bool CheckFile(const std::string& path, StandInEngine* engine) {
     std::string bytes;
     std::string error;
     if (!ReadRegularFile(path, bytes, error)) {
@@ -199,6 +203,11 @@ bool CheckFile(const std::string& path) {
     GroupFileError parseError;
     if (!ParseGroupFile(bytes, group, parseError)) {
         ReportAt(path, parseError.line, parseError.message);
+        return false;
+    }
+    std::string refused;
+    if (engine != nullptr && !engine->CheckChannelGroup(path.c_str(), refused)) {
+        std::cerr << refused << "\n";
         return false;
     }
     const size_t channels = group.channels.size();
@@ -220,8 +229,32 @@ bool CheckFile(const std::string& path) {
 
 }  // namespace
 
-int CheckFiles(const std::vector<std::string>& paths, const std::string& /*application*/) {
-    bool allParse = true;
-    for (const std::string& path : paths) allParse = CheckFile(path) && allParse;
-    return allParse ? kExitDone : kExitFailure;
+int CheckFiles(const std::vector<std::string>& paths, const std::string& application) {
+    std::unique_ptr<StandInEngine> engine;
+    if (!application.empty()) {
+        // The application's channel modules, as the host loads them; no registry, no project.
+        std::error_code failure;
+        const fs::path channels = fs::path(application) / kChannelsFolder;
+        if (!fs::is_directory(channels, failure)) {
+            Complain("read the channel modules of", application,
+                     channels.string() + " is no directory");
+            return kExitFailure;
+        }
+        engine = std::make_unique<StandInEngine>();
+        engine->SetEcho(false);
+        engine->SetApplicationPath(application.c_str());
+        globalEngine = engine.get();
+        engine->LoadChannelModules();
+        // A module that does not load leaves its types unknown: say why beside what that causes.
+        for (const auto& message : engine->messageSinkC.Messages()) {
+            std::cerr << "vantor-defs: note: " << message.ToString() << "\n";
+        }
+    }
+    bool allPass = true;
+    for (const std::string& path : paths) allPass = CheckFile(path, engine.get()) && allPass;
+    if (engine != nullptr) {
+        engine.reset();
+        globalEngine = nullptr;
+    }
+    return allPass ? kExitDone : kExitFailure;
 }
