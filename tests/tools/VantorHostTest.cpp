@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "LineInput.h"
+#include "TrailerFiles.h"
 #include "VantorHostFixture.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +139,14 @@ TEST_F(VantorHost, AnApplicationAndProjectOfItsOwnTakeCommandsFromStandardInput)
     EXPECT_TRUE(Contains(run.err, "standard input:4: 'Trim' names 2 interfaces; give the identity"))
         << run.err;
     EXPECT_TRUE(fs::exists(work.Path("proj/Include/Shapes.CGR")));
+}
+
+TEST_F(VantorHost, FramesShowNoProgressLineWhereNoTerminalWatches) {
+    const ProgramOutcome run = Run({"--quiet", "--script", Script("long.vhs", "frames 120 10\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "120 frames in ")) << run.out;
+    EXPECT_FALSE(Contains(run.out + run.err, "s left")) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(VantorHost, ARefusedScriptLineStopsTheRunWithItsLineNumberAndExitStatusOne) {

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <system_error>
 
-#include "DefinitionTrailer.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostFiles.h"
 #include "StandInEngine.h"
+#include "TrailerFiles.h"
 
 namespace fs = std::filesystem;
 
