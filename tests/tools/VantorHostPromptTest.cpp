@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "VantorHostFixture.h"
@@ -162,6 +163,45 @@ TEST_F(VantorHostOnATerminal, HistoryIsKeptInTheUsersDataDirectoryAndComesBackWi
     EXPECT_TRUE(host->WaitFor("crate-1 Shape.Area = 2.5", kPatience)) << host->Output();
     host->Type("quit\r");
     EXPECT_EQ(host->WaitForExit(kPatience), 0);
+}
+
+TEST_F(VantorHostOnATerminal, FramesOfMoreThanASecondShowAProgressLineThatGoesBeforeTheAnswer) {
+    IU_SKIP_WITHOUT_A_TERMINAL();
+    auto host = Start();
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
+    host->Type("frames 160 10\r");  // about 1.6 s
+    ASSERT_TRUE(host->WaitFor(" of 160, ", kPatience)) << host->Output();
+    EXPECT_TRUE(host->WaitFor(" a second, ", kPatience)) << host->Output();
+    EXPECT_TRUE(host->WaitFor(" s left", kPatience)) << host->Output();
+    ASSERT_TRUE(host->WaitFor("160 frames in ", kPatience)) << host->Output();
+    // The line is wiped: the answer starts a line, after spaces and a carriage return.
+    EXPECT_TRUE(std::regex_search(host->Output(), std::regex("s left *\r *\r160 frames in ")))
+        << host->Output();
+    host->Type("frames 3\r");  // quick: no line
+    ASSERT_TRUE(host->WaitFor("3 frames in ", kPatience)) << host->Output();
+    const std::string output = host->Output();
+    EXPECT_EQ(output.find("of 3, ", output.rfind("frames 3")), std::string::npos) << output;
+    host->Type("quit\r");
+    EXPECT_EQ(host->WaitForExit(kPatience), 0) << host->Output();
+}
+
+TEST_F(VantorHostOnATerminal, CtrlCInAHistorySearchLeavesTheSearchForAFreshPrompt) {
+    IU_SKIP_WITHOUT_A_TERMINAL();
+    auto host = Start();
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
+    host->Type("get crate-1 Shape.Area\r");
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience)) << host->Output();
+    host->Type("\x12Shape");
+    ASSERT_TRUE(host->WaitFor("Shape", kPatience)) << host->Output();
+    host->Type("\x03");
+    ASSERT_TRUE(host->WaitFor("vantor> ", kPatience)) << "Ctrl-C left the search\n"
+                                                      << host->Output();
+    // What is typed now is a line of its own, neither a search nor the line found.
+    host->Type("instances\r");
+    EXPECT_TRUE(host->WaitFor("table-1   0:1", kPatience)) << host->Output();
+    EXPECT_FALSE(Contains(host->Output(), "unknown command")) << host->Output();
+    host->Type("quit\r");
+    EXPECT_EQ(host->WaitForExit(kPatience), 0) << host->Output();
 }
 
 TEST_F(VantorHostOnATerminal, TabCompletesCommandsInstancesClassesAndMembers) {

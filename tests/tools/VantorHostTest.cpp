@@ -141,6 +141,14 @@ TEST_F(VantorHost, AnApplicationAndProjectOfItsOwnTakeCommandsFromStandardInput)
     EXPECT_TRUE(fs::exists(work.Path("proj/Include/Shapes.CGR")));
 }
 
+TEST_F(VantorHost, FramesShowNoProgressLineWhereNoTerminalWatches) {
+    const ProgramOutcome run = Run({"--quiet", "--script", Script("long.vhs", "frames 120 10\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "120 frames in ")) << run.out;
+    EXPECT_FALSE(Contains(run.out + run.err, "s left")) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 TEST_F(VantorHost, ARefusedScriptLineStopsTheRunWithItsLineNumberAndExitStatusOne) {
     const struct {
         const char* line;

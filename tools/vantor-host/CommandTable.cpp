@@ -159,7 +159,9 @@ constexpr CommandSpec kCommands[] = {
     {"frames", "COUNT [MILLISECONDS]", "run frames: event 2, the functions, event 3",
      "Runs COUNT frames (1 to 10000), each at least MILLISECONDS long (0 to 1000, the rest slept). "
      "Ctrl-C stops it after the frame that is running. Answers the time taken and how many "
-     "feedback texts the profiler wrote.",
+     "feedback texts the profiler wrote. When standard error is a terminal, a run of more than a "
+     "second shows a progress line there (frames run, frames a second, seconds left), wiped "
+     "before the answer.",
      "`60 frames in 1.21 s, profiling on: 4 feedback texts written`; after Ctrl-C `37 of 10000 "
      "frames (interrupted) in ...`.",
      "frames 3 10", &commands::Frames},

@@ -75,6 +75,9 @@ public:
     // JSON Lines (OutputFormat.h). A text table without rows is replaced by whenEmpty when given.
     void WriteTable(const Rows& rows, const std::string& whenEmpty = std::string());
     OutputFormat Format() const { return format; }
+    // Where long commands show their progress (a terminal), or null for nowhere.
+    std::ostream* ProgressOutput() const { return progress; }
+    void SetProgressOutput(std::ostream* to) { progress = to; }
     void SetFormat(OutputFormat chosen) { format = chosen; }
 
     bool ResolveItem(DefinitionKind kind, const std::string& text, InterfaceDef& def,
@@ -112,6 +115,7 @@ private:
     InstanceIndex instances;
     ScriptSourcing sourceScript;
     OutputFormat format = OutputFormat::Text;
+    std::ostream* progress = nullptr;
     bool quit = false;
     bool notedInclude = false;
 };

@@ -41,6 +41,9 @@ bool StandardInputIsATerminal();
 // Whether standard output is a terminal.
 bool StandardOutputIsATerminal();
 
+// Whether standard error is a terminal (where progress lines go).
+bool StandardErrorIsATerminal();
+
 // From now on Ctrl-C (SIGINT; the console's Ctrl-C and Ctrl-Break on Windows) and requests to
 // end (SIGTERM and SIGHUP; the console's close, log-off and shut-down) are only noted: the
 // program looks at them where it can stop cleanly.

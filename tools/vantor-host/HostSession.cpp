@@ -369,7 +369,8 @@ std::vector<std::string> HostSession::FunctionPathsAt(int group, int channel) co
 }
 
 HostSession::FrameRun HostSession::RunFrames(int count, int minimumMilliseconds,
-                                             const std::function<bool()>& stop) {
+                                             const std::function<bool()>& stop,
+                                             const std::function<void(int, double)>& progress) {
     // A stop is noticed within this while a frame sleeps.
     constexpr std::chrono::milliseconds kSleepSlice(10);
     const int textsBefore = FeedbackTextCount();
@@ -391,6 +392,7 @@ HostSession::FrameRun HostSession::RunFrames(int count, int minimumMilliseconds,
         engine->SendEvent(3, 0);
         ++frame;
         stopped = stopped || (stop && stop());
+        if (progress) progress(frame, std::chrono::duration<double>(Clock::now() - start).count());
     }
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     return {elapsed.count(), FeedbackTextCount() - textsBefore, frame};

@@ -116,8 +116,10 @@ public:
     // Runs frames: event 2, the script functions, event 3; from event 2 to event 3 each frame
     // lasts at least minimumMilliseconds (the rest is slept). stop is asked after each frame and
     // while a frame sleeps; when it says so, the frames end there (event 3 is still sent).
+    // progress is told after each frame how many ran and the seconds since the first began.
     FrameRun RunFrames(int count, int minimumMilliseconds,
-                       const std::function<bool()>& stop = nullptr);
+                       const std::function<bool()>& stop = nullptr,
+                       const std::function<void(int, double)>& progress = nullptr);
     // Feedback texts written so far into the channels the functions report to.
     int FeedbackTextCount();
 

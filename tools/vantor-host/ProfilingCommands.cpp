@@ -17,6 +17,41 @@ constexpr long kMaximumFrameMilliseconds = 1000;
 constexpr long kMaximumCalls = 100;
 constexpr long kMaximumCallMicroseconds = 10000;
 
+// A line on the terminal, rewritten in place while frames run for more than a second: how many
+// ran, at what rate, and the time left at that rate. Cleared before the answer.
+class FrameProgress {
+public:
+    FrameProgress(HostCommands& host, int count)
+        : host(host), to(host.ProgressOutput()), count(count) {}
+
+    void Show(int done, double seconds) {
+        if (to == nullptr || seconds < kQuiet || seconds - shownAt < kEvery || done >= count)
+            return;
+        if (width == 0) host.Out() << std::flush;  // the echo stands above the line
+        shownAt = seconds;
+        const double rate = done / seconds;
+        const std::string line = "frames: " + std::to_string(done) + " of " +
+                                 std::to_string(count) + ", " + Fixed(rate, 1) + " a second, " +
+                                 Fixed((count - done) / rate, 0) + " s left";
+        *to << "\r" << line << std::string(width > line.size() ? width - line.size() : 0, ' ')
+            << std::flush;
+        width = line.size();
+    }
+    void Clear() {
+        if (width > 0) *to << "\r" << std::string(width, ' ') << "\r" << std::flush;
+    }
+
+private:
+    static constexpr double kQuiet = 1.0;   // seconds without a line
+    static constexpr double kEvery = 0.25;  // seconds between rewrites
+
+    HostCommands& host;
+    std::ostream* to;
+    int count;
+    double shownAt = 0;
+    size_t width = 0;  // of the line shown, 0 before the first
+};
+
 }  // namespace
 
 namespace commands {
@@ -67,9 +102,12 @@ bool Frames(HostCommands& host, const Words& args, std::string& error) {
     HostSession& session = host.Session();
     // Frames may sleep for long: what the script showed so far is seen meanwhile.
     if (milliseconds > 0) host.Out() << std::flush;
-    const HostSession::FrameRun run =
-        session.RunFrames(static_cast<int>(count), static_cast<int>(milliseconds),
-                          [] { return InterruptPending() || EndRequest() != 0; });
+    FrameProgress progress(host, static_cast<int>(count));
+    const HostSession::FrameRun run = session.RunFrames(
+        static_cast<int>(count), static_cast<int>(milliseconds),
+        [] { return InterruptPending() || EndRequest() != 0; },
+        [&progress](int done, double seconds) { progress.Show(done, seconds); });
+    progress.Clear();
     std::ostream& out = host.Out();
     if (run.frames < count) {
         out << run.frames << " of " << Counted(count, "frame") << " (interrupted)";

@@ -77,6 +77,8 @@ int RunHost(const Options& options, const std::string& application, const std::s
     HostSession session;
     HostCommands commands(session, std::cout);
     commands.SetFormat(options.format);
+    // Progress lines only where a person watches them.
+    if (StandardErrorIsATerminal()) commands.SetProgressOutput(&std::cerr);
     std::ostringstream account;
     std::string error;
     if (!session.Start(application, project, account, error)) {

@@ -120,6 +120,8 @@ bool StandardInputIsATerminal() { return isatty(STDIN_FILENO) != 0; }
 
 bool StandardOutputIsATerminal() { return isatty(STDOUT_FILENO) != 0; }
 
+bool StandardErrorIsATerminal() { return isatty(STDERR_FILENO) != 0; }
+
 void CatchInterrupts() {
     if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
         for (int end : wakePipe) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -103,6 +104,9 @@ public:
         // The host notes signals itself; libedit must not take them over.
         rl_catch_signals = 0;
         rl_attempted_completion_function = &EditedLines::Attempt;
+        // Keys are read through ReadKey: a Ctrl-R search reads them itself, and must end too
+        // when an interrupt or a request to end arrives.
+        rl_getc_function = &EditedLines::ReadKey;
         rl_basic_word_break_characters = " \t";
         rl_completer_word_break_characters = const_cast<char*>(" \t");
         rl_initialize();
@@ -120,9 +124,13 @@ public:
         rl_callback_handler_install(settings.prompt.c_str(), &EditedLines::OnLine);
         while (!done && !ended) {
             const Wait wait = WaitForInput();
-            if (wait == Wait::Input) {
+            if (wait == Wait::Input && !inputEnded) {
                 rl_callback_read_char();
                 continue;
+            }
+            if (inputEnded) {
+                ended = true;
+                break;
             }
             // The line typed so far is dropped; the next prompt starts on a line of its own.
             rl_callback_handler_remove();
@@ -142,6 +150,21 @@ public:
 
 private:
     static constexpr int kHistoryLength = 1000;
+
+    // One key for libedit, read as the host waits: EOF when an interrupt or a request to end
+    // comes first (libedit then drops the line it edits, a search included, and the Read loop
+    // sees why), or when the input ends.
+    static int ReadKey(FILE*) {
+        for (;;) {
+            if (WaitForInput() != Wait::Input) return EOF;
+            unsigned char key = 0;
+            const ssize_t got = read(STDIN_FILENO, &key, 1);
+            if (got == 1) return key;
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (active != nullptr) active->inputEnded = true;
+            return EOF;
+        }
+    }
 
     static void OnLine(char* text) {
         if (active == nullptr) return;
@@ -186,6 +209,7 @@ private:
     std::string typed;
     bool done = false;
     bool ended = false;
+    bool inputEnded = false;  // standard input ended (or failed) under ReadKey
     std::vector<std::string> candidates;
     size_t candidate = 0;
 };

@@ -159,6 +159,11 @@ bool StandardOutputIsATerminal() {
            ConsoleHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
 }
 
+bool StandardErrorIsATerminal() {
+    return _isatty(_fileno(stderr)) != 0 &&
+           ConsoleHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
+}
+
 void CatchInterrupts() { SetConsoleCtrlHandler(NoteConsoleEvent, TRUE); }
 
 bool InterruptPending() { return interruptSeen; }
