@@ -150,20 +150,38 @@ bool WriteToFile(EngineFile& file, const void* data, int size) {
     return file.file.WriteAll(data, static_cast<size_t>(size));
 }
 
+namespace {
+
+// Closes and removes the temporary file, the system's error left as the failure set it. Memory
+// running out meanwhile leaves the file behind rather than end the program.
+void Abandon(EngineFile& file) noexcept {
+    try {
+        const int savedError = hostfs::ErrorCode();  // callers report why the save failed
+        file.file.Close();
+        hostfs::RemoveFile(file.temporaryPath);
+        hostfs::SetErrorCode(savedError);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
+
+// Never throws: it also ends a save from ZemFileSaver's destructor, and the file must be freed
+// whatever happens.
 bool EndFile(EngineFile* file, bool keep) {
     if (file == nullptr) return false;
     bool kept = false;
     if (keep) {
-        kept = file->file.Flush();
-        kept = file->file.Close() && kept;
-        if (kept) kept = hostfs::MoveReplacing(file->temporaryPath, file->targetPath);
+        try {
+            kept = file->file.Flush();
+            kept = file->file.Close() && kept;
+            if (kept) kept = hostfs::MoveReplacing(file->temporaryPath, file->targetPath);
+        } catch (const std::bad_alloc&) {
+            kept = false;
+            hostfs::SetOutOfMemory();
+        }
     }
-    if (!kept) {
-        const int savedError = hostfs::ErrorCode();  // callers report why the save failed
-        file->file.Close();
-        hostfs::RemoveFile(file->temporaryPath);
-        hostfs::SetErrorCode(savedError);
-    }
+    if (!kept) Abandon(*file);
     delete file;
     return kept;
 }
