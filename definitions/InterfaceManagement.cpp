@@ -44,8 +44,9 @@ bool WouldReplaceAnotherGroup(const char* targetDirectory, const char* name,
                               const ZemFileLoader& loader) {
     PathText target;
     if (!ComposePath(target, {targetDirectory, name}) || !IsRegularFile(target)) return false;
-    const GUID incoming =
-        TrailerGuidOfContents(loader.GetBuffer(), static_cast<size_t>(loader.GetBufferSize()));
+    GUID incoming{};
+    FindDefinitionTrailer(loader.GetBuffer(), static_cast<size_t>(loader.GetBufferSize()),
+                          incoming);
     const GUID present = ReadTrailerGuid(target);
     return GuidIsZero(incoming) || !GuidEquals(incoming, present);
 }

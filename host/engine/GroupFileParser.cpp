@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
+#include "TrailerFiles.h"
 #include "vantor/Channel.h"
 
 namespace {
@@ -40,7 +40,7 @@ public:
             return Fail(number, "line is longer than " + std::to_string(kGroupFileMaxLineLength) +
                                     " bytes");
         }
-        if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
+        if (holdsNul && std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
             if (FindOldDefinitionTrailer(raw) != std::string_view::npos) {
                 return Fail(number, kOldDefinitionTrailerMessage);
             }
@@ -160,6 +160,8 @@ public:
     // Room for what the text can hold at most, so that the rows grow once: a setting per '=',
     // a channel per "Channel".
     void Reserve(std::string_view text) {
+        // Most files hold no NUL byte at all: their lines need not be searched for one.
+        holdsNul = std::memchr(text.data(), '\0', text.size()) != nullptr;
         size_t equals = 0;
         for (char c : text) equals += c == '=';
         size_t channels = 0;
@@ -177,6 +179,7 @@ private:
     GroupFileError& error;
     State state = State::Header;
     std::vector<size_t> firstSettings;  // per channel, its first setting's index
+    bool holdsNul = true;               // the text may hold a NUL byte
 };
 
 }  // namespace

@@ -28,8 +28,8 @@ ClassInstanceChannel* ClassInstanceChannel::Create(EngineInterface* engine,
     instance->engine = engine;
     instance->SetChannelGroup(group);
     std::string reason;
-    int valueIndex = -1;
-    if (!instance->Join(classDef, PendingValues(), reason, valueIndex)) {
+    const ChannelSetting* refused = nullptr;
+    if (!instance->Join(classDef, ChannelSettings(), reason, refused)) {
         delete instance;
         if (error != nullptr) *error = reason;
         return nullptr;
@@ -56,8 +56,18 @@ void ClassInstanceChannel::ReleaseUniqueID(int id) {
 
 int ClassInstanceChannel::GetUniqueID(int /*reserved*/) { return uniqueID; }
 
-bool ClassInstanceChannel::Join(const ClassDef& classDef, const PendingValues& values,
-                                std::string& error, int& valueIndex) {
+namespace {
+
+constexpr std::string_view kValuePrefix = "value.";
+
+bool IsValueSetting(const ChannelSetting& setting) {
+    return setting.key.substr(0, kValuePrefix.size()) == kValuePrefix;
+}
+
+}  // namespace
+
+bool ClassInstanceChannel::Join(const ClassDef& classDef, ChannelSettings settings,
+                                std::string& error, const ChannelSetting*& refused) {
     if (classChannel != nullptr) {
         error = "the instance belongs to a class already";
         return false;
@@ -75,22 +85,26 @@ bool ClassInstanceChannel::Join(const ClassDef& classDef, const PendingValues& v
     }
     classChannel = target;
     instanceIndex = target->AttachInstance(this);
-    // Values are all checked first, so a refused one leaves the instance unjoined.
-    std::vector<MemberValue*> targets;
-    targets.reserve(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        MemberValue* value = GetValue(values[i].first);
-        if (value == nullptr || !value->Accepts(values[i].second, &error)) {
-            if (value == nullptr) error = "the class has no value " + std::string(values[i].first);
-            valueIndex = static_cast<int>(i);
+    // Values are all checked first, so a refused one leaves the instance unjoined; then written
+    // (looked up once more, which costs less than keeping what the first walk found).
+    for (const ChannelSetting& setting : settings) {
+        if (!IsValueSetting(setting)) continue;
+        const std::string_view path = setting.key.substr(kValuePrefix.size());
+        const MemberValue* value = GetValue(path);
+        if (value == nullptr || !value->Accepts(setting.value, &error)) {
+            if (value == nullptr) error = "the class has no value " + std::string(path);
+            refused = &setting;
             target->DetachInstance(instanceIndex);
             classChannel = nullptr;
             instanceIndex = -1;
             return false;
         }
-        targets.push_back(value);
     }
-    for (size_t i = 0; i < targets.size(); ++i) targets[i]->SetFromText(values[i].second, nullptr);
+    for (const ChannelSetting& setting : settings) {
+        if (IsValueSetting(setting)) {
+            GetValue(setting.key.substr(kValuePrefix.size()))->SetFromText(setting.value, nullptr);
+        }
+    }
     registry = found;
     registry->GetNewUniqueClassInstanceID(target->GetClassSlot(), instanceIndex, this);
     return true;
@@ -99,10 +113,6 @@ bool ClassInstanceChannel::Join(const ClassDef& classDef, const PendingValues& v
 bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
     const ChannelSetting* classSetting = nullptr;
     ClassDef classDef{};
-    PendingValues values;
-    values.reserve(settings.size());
-    std::vector<const ChannelSetting*> valueSettings;
-    valueSettings.reserve(settings.size());
     for (const ChannelSetting& setting : settings) {
         if (setting.key == "Class") {
             if (!ParseDefText(setting.value, classDef)) {
@@ -110,10 +120,7 @@ bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& erro
                                            errorLine);
             }
             classSetting = &setting;
-        } else if (setting.key.substr(0, 6) == "value.") {
-            values.emplace_back(setting.key.substr(6), setting.value);
-            valueSettings.push_back(&setting);
-        } else {
+        } else if (!IsValueSetting(setting)) {
             return objectmodel::Refuse(setting,
                                        "unknown key; a class instance takes Class and "
                                        "value.<Label>.<Member>",
@@ -126,11 +133,10 @@ bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& erro
         return false;
     }
     std::string reason;
-    int valueIndex = -1;
-    if (!Join(classDef, values, reason, valueIndex)) {
-        const ChannelSetting& at =
-            valueIndex >= 0 ? *valueSettings[static_cast<size_t>(valueIndex)] : *classSetting;
-        return objectmodel::Refuse(at, reason, error, errorLine);
+    const ChannelSetting* refused = nullptr;
+    if (!Join(classDef, settings, reason, refused)) {
+        return objectmodel::Refuse(refused != nullptr ? *refused : *classSetting, reason, error,
+                                   errorLine);
     }
     return true;
 }

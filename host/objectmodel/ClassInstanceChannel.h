@@ -59,10 +59,11 @@ public:
 
 private:
     friend class ClassChannel;
-    using PendingValues = std::vector<std::pair<std::string_view, std::string_view>>;  // path, text
-    // Joins the class: storage, values, then the class-instance ID. False with a reason.
-    bool Join(const ClassDef& classDef, const PendingValues& values, std::string& error,
-              int& valueIndex);
+    // Joins the class: storage, the values that settings give (value.<Label>.<Member>; other
+    // settings are passed over), then the class-instance ID. False with a reason, and refused
+    // the value setting that was refused (null when none was).
+    bool Join(const ClassDef& classDef, ChannelSettings settings, std::string& error,
+              const ChannelSetting*& refused);
     // The class is going away: give up the ID and forget the class.
     void ClassGone();
     void GiveUpID();

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "TestGuids.h"
+#include "TrailerFiles.h"
 #include "vantor/HostChannels.h"
 
 namespace {

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "DefinitionTrailer.h"
 #include "EngineFixture.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ProbeChannel.h"
 #include "TestGuids.h"
+#include "TrailerFiles.h"
 
 namespace {
 

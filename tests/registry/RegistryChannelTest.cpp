@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "MockObjectModel.h"
+#include "RegistryFixture.h"
 #include "TestGuids.h"
 #include "definitions/InterfaceManagement.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -20,19 +20,9 @@ using ::testing::Invoke;
 using ::testing::NiceMock;
 using ::testing::StrictMock;
 
-class RegistryTest : public EngineFixture {
+class RegistryTest : public RegistryFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        registry = new Oru_InterfaceUnique();
-    }
-    void TearDown() override {
-        delete registry;
-        EngineFixture::TearDown();
-    }
     std::vector<std::string> SinkA() const { return Lines(engine->messageSinkA); }
-
-    Oru_InterfaceUnique* registry = nullptr;
 };
 
 // A function item only ever compared by pointer.
@@ -289,8 +279,7 @@ TEST_F(RegistryTest, DestructionFreesReferenceListsAndRecordsButNoRegisteredObje
     registry->AddInterfaceComb(&k);
     registry->referenceLists.SetItem(new Zem_List(), 3);
     registry->instanceInfos.SetItem(new UniqueCombinationInstanceInfo(), 1);
-    delete registry;  // the sanitizer build reports anything left behind
-    registry = nullptr;
+    registry.reset();  // the sanitizer build reports anything left behind
 }
 
 }  // namespace

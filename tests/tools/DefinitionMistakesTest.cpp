@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
+#include "TrailerFiles.h"
 #include "VantorHostFixture.h"
 
 namespace fs = std::filesystem;

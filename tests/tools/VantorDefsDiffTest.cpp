@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -12,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ProgramRun.h"
 #include "TestPlatform.h"
+#include "TrailerFiles.h"
 #include "VantorDefsFixture.h"
 
 namespace {
@@ -486,6 +487,35 @@ TEST_F(VantorDefsDiff, GitComparesATreeWithItsStateAtARevision) {
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.err.find("git knows no commit no-such-branch"), std::string::npos)
         << unknown.err;
+}
+
+TEST_F(VantorDefsDiff, ARequestToEndDuringGitEndsTheRunWithItsScratchDirectoryRemoved) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no POSIX signals on Windows, and no git under Wine";
+#else
+    if (!std::filesystem::exists("/usr/bin/git")) GTEST_SKIP() << "git is not installed";
+    // A git that takes its time, so that the request to end comes while it runs (SIGTERM: a
+    // shell starts background jobs with SIGINT ignored).
+    const std::string fake =
+        tree.Write("bin/git", "#!/bin/sh\nsleep 0.3\nexec /usr/bin/git \"$@\"\n");
+    std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    const std::string repository = tree.MakeDirectory("repo");
+    tree.Write("repo/Group.CGR", BaseGroup());
+    const std::string temporary = tree.MakeDirectory("tmp");
+    const std::string commit =
+        "cd '" + repository +
+        "' && /usr/bin/git init -q && /usr/bin/git add . && "
+        "/usr/bin/git -c user.email=t@example.org -c user.name=t commit -qm x";
+    ASSERT_EQ(std::system(commit.c_str()), 0);
+    const std::string script = "TMPDIR='" + temporary + "' PATH='" + tree.Path("bin") +
+                               "':\"$PATH\" '" + VANTOR_DEFS + "' diff --git HEAD '" + repository +
+                               "' >/dev/null 2>&1 & pid=$!; sleep 0.1; "
+                               "kill -TERM $pid; wait $pid; echo $? > '" +
+                               tree.Path("status") + "'";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(ReadAll(tree.Path("status")), "143\n") << "ended by the request";
+    EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the scratch directory is gone";
+#endif
 }
 
 TEST_F(VantorDefsDiff, TheBundledExampleAgainstItselfAndAgainstACopyWithAMemberMoved) {

@@ -8,12 +8,12 @@
 #include <system_error>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ProgramRun.h"
 #include "TestGuids.h"
 #include "TestPlatform.h"
+#include "TrailerFiles.h"
 #include "VantorDefsFixture.h"
 
 namespace fs = std::filesystem;

@@ -3,6 +3,7 @@
 // the example rendered by Graphviz's dot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -12,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
+#include "TrailerFiles.h"
 #include "VantorHostFixture.h"
 
 namespace fs = std::filesystem;
@@ -125,7 +126,8 @@ TEST_F(VantorDefsSearch, WhichAgreesWithWhatVantorHostLoadsOnTheBundledExample) 
             answer.replace(at, from.size(), to);
         }
     }
-    EXPECT_EQ(UnixLines(answer), Native(block[1].str())) << "docs and program differ";
+    std::replace(answer.begin(), answer.end(), '\\', '/');  // the page writes '/' alone
+    EXPECT_EQ(UnixLines(answer), block[1].str()) << "docs and program differ";
     const std::vector<std::string> loaded = HostLoads(items);
     ASSERT_EQ(loaded.size(), said.size());
     for (size_t i = 0; i < said.size(); ++i) {

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ProgramRun.h"
 #include "TestGuids.h"
+#include "TrailerFiles.h"
 #include "VantorDefsFixture.h"
 
 namespace {

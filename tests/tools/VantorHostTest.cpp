@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "LineInput.h"
+#include "TrailerFiles.h"
 #include "VantorHostFixture.h"
 
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 #include <iostream>
 #include <map>
 
-#include "DefinitionTrailer.h"
 #include "DefsFileCommands.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "TrailerFiles.h"
 #include "definitions/GroupFileEntry.h"
 #include "definitions/InterfaceGroupScan.h"
 #include "definitions/PathText.h"
@@ -22,14 +22,43 @@ namespace {
 constexpr char kGroupFileExtension[] = "CGR";
 constexpr char kIncludeFolder[] = "Include";
 
-// The creation time the InterfaceUnique module would read, opening the file the way it does.
-bool ReadCreationTime(const std::string& path, FILETIME& created) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool ok = GetFileTime(file, &created, nullptr, nullptr) != FALSE;
-    CloseHandle(file);
-    return ok;
+// The file's trailer and the creation time the InterfaceUnique module would read, opening the
+// file the way it does, in one open: the open looks at the file once, and its size and creation
+// time come from that look (one open, one look, one read of the last 53 bytes, one close). When
+// that fails, the host's own read says why in words.
+bool ReadTrailerAndCreationTime(const std::string& path, ScannedFile& file, std::string& error) {
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = handle != INVALID_HANDLE_VALUE;
+    unsigned char tail[kDefinitionTrailerSize];
+    DWORD got = 0;
+    if (ok) {
+        // A size or position whose low half reads as the failure value is told apart by the
+        // error code, as Windows asks.
+        DWORD high = 0;
+        SetLastError(ERROR_SUCCESS);
+        const DWORD low = GetFileSize(handle, &high);
+        const uint64_t size = static_cast<uint64_t>(high) << 32 | low;
+        const DWORD wanted = size < sizeof tail ? static_cast<DWORD>(size) : sizeof tail;
+        ok = low != INVALID_FILE_SIZE || GetLastError() == ERROR_SUCCESS;
+        LONG startHigh = static_cast<LONG>((size - wanted) >> 32);
+        SetLastError(ERROR_SUCCESS);
+        ok = ok &&
+             (SetFilePointer(handle, static_cast<LONG>((size - wanted) & 0xFFFFFFFFu), &startHigh,
+                             FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
+              GetLastError() == ERROR_SUCCESS) &&
+             ReadFile(handle, tail, wanted, &got, nullptr) && got == wanted &&
+             GetFileTime(handle, &file.created, nullptr, nullptr);
+        CloseHandle(handle);
+    }
+    if (ok) {
+        file.hasTrailer = FindDefinitionTrailer(tail, got, file.guid);
+        return true;
+    }
+    if (ReadFileDefinitionTrailer(path, file.hasTrailer, file.guid, error)) {
+        error = "its creation time cannot be read";
+    }
+    return false;
 }
 
 // A path without the separators at its end (a lone separator stays).
@@ -66,12 +95,7 @@ struct Walker {
             const bool fileReachable =
                 reachable &&
                 ComposeListedFilePath(composed, Absolute(directory).c_str(), name.c_str());
-            bool readable = ReadFileDefinitionTrailer(file.path, file.hasTrailer, file.guid, error);
-            if (readable && !ReadCreationTime(file.path, file.created)) {
-                readable = false;
-                error = "its creation time cannot be read";
-            }
-            if (!readable) {
+            if (!ReadTrailerAndCreationTime(file.path, file, error)) {
                 Complain("read", file.path, error);
                 ok = false;
                 file.standing = FileStanding::Unreadable;

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "DefinitionTrailer.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "TrailerFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -13,6 +13,20 @@
 bool RunProgram(const std::vector<std::string>& arguments, std::string& output, int& status,
                 std::string& error);
 
+// While an object lives, Ctrl-C and requests to end (SIGINT, SIGTERM, SIGHUP) wait: they take
+// effect when it goes, after the scratch files made meanwhile are removed (POSIX; on Windows
+// nothing is held back). Programs run meanwhile get them at once.
+class DeferredInterrupts {
+public:
+    DeferredInterrupts();
+    ~DeferredInterrupts();
+    DeferredInterrupts(const DeferredInterrupts&) = delete;
+    DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
+
+private:
+    bool held = false;  // the outermost one, which restores the mask it found
+};
+
 // Makes a new directory under the system's temporary directory that this call alone created and
 // only this user may enter; made is its path. False with the reason in error.
 bool MakeScratchDirectory(std::string& made, std::string& error);

@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "AllowList.h"
-#include "DefinitionTrailer.h"
 #include "DefinitionTree.h"
 #include "DefsFileCommands.h"
 #include "DefsPlatform.h"
@@ -17,6 +16,7 @@
 #include "GitTree.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "TrailerFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -281,6 +281,8 @@ int RunDiff(const DiffOptions& options) {
     std::error_code failure;
     std::string oldRoot = options.oldPath;
     std::string oldDisplay = options.oldPath;
+    // An interrupt takes effect once the scratch directory is gone.
+    const DeferredInterrupts deferred;
     Scratch scratch;
     if (!options.gitRevision.empty()) {
         if (options.gitRevision.front() == '-') {

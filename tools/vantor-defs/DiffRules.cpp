@@ -13,6 +13,40 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+constexpr std::size_t kGone = static_cast<std::size_t>(-1);
+
+// How an ordered list whose entries callers hold by position (members, interface positions)
+// changed, its entries matched by name.
+struct OrderedMatch {
+    std::vector<std::size_t> newIndexOf;  // per old entry: its new position, or kGone
+    std::vector<bool> renamedInPlace;     // per old entry: gone by name, renamed at its place
+    std::vector<bool> isNew;              // per new entry: neither matched nor a renaming
+};
+
+// An old entry whose name is gone counts as renamed when the new entry at its place has a name
+// the old list does not have and sameInPlace holds for the two.
+template <typename T, typename Name, typename SameInPlace>
+OrderedMatch MatchOrdered(const std::vector<T>& was, const std::vector<T>& is, Name name,
+                          SameInPlace sameInPlace) {
+    std::map<std::string, std::size_t> oldAt;
+    std::map<std::string, std::size_t> newAt;
+    for (std::size_t i = 0; i < was.size(); ++i) oldAt.emplace(name(was[i]), i);
+    for (std::size_t j = 0; j < is.size(); ++j) newAt.emplace(name(is[j]), j);
+    OrderedMatch match{std::vector<std::size_t>(was.size(), kGone),
+                       std::vector<bool>(was.size(), false), std::vector<bool>(is.size(), true)};
+    for (std::size_t i = 0; i < was.size(); ++i) {
+        const auto found = newAt.find(name(was[i]));
+        if (found != newAt.end()) {
+            match.newIndexOf[i] = found->second;
+            match.isNew[found->second] = false;
+        } else if (i < is.size() && oldAt.count(name(is[i])) == 0 && sameInPlace(was[i], is[i])) {
+            match.renamedInPlace[i] = true;
+            match.isNew[i] = false;
+        }
+    }
+    return match;
+}
+
 struct Differ {
     const GroupDeclared& before;
     const std::string& oldFile;
@@ -171,39 +205,34 @@ struct Differ {
         const auto& was = old.members;
         const auto& is = now.members;
         auto nameOf = [](const MemberDeclared& m) { return m.name; };
-        std::map<std::string, std::size_t> oldAt;
-        std::map<std::string, std::size_t> newAt;
-        for (std::size_t i = 0; i < was.size(); ++i) oldAt.emplace(was[i].name, i);
-        for (std::size_t j = 0; j < is.size(); ++j) newAt.emplace(is[j].name, j);
-        std::vector<bool> renamedTo(is.size(), false);
+        // Same place, kind and access under a new name: only scripts notice.
+        const OrderedMatch match =
+            MatchOrdered(was, is, nameOf, [](const MemberDeclared& a, const MemberDeclared& b) {
+                return a.kind == b.kind && a.isPrivate == b.isPrivate;
+            });
         const std::string subject = Subject(old);
         for (std::size_t i = 0; i < was.size(); ++i) {
             const MemberDeclared& m = was[i];
             const std::string identity = OldIdentity(old) + "." + m.name;
-            const auto found = newAt.find(m.name);
-            if (found == newAt.end()) {
-                // Same place, kind and access under a new name: only scripts notice.
-                if (i < is.size() && oldAt.count(is[i].name) == 0 && is[i].kind == m.kind &&
-                    is[i].isPrivate == m.isPrivate) {
-                    renamedTo[i] = true;
-                    Add(ChangeClass::Note, "member-renamed", identity, true, is[i].line, subject,
-                        "member " + m.name + " renamed " + is[i].name + " at position " +
-                            std::to_string(i) + "; scripts that name " + m.name + " find nothing");
-                    continue;
-                }
-                Add(ChangeClass::Breaking, "member-removed", identity, true, now.line, subject,
-                    "member " + m.name + " removed from position " + std::to_string(i) +
-                        "; callers that hold position " + std::to_string(i) + " now read " +
-                        NowAt(is, i, nameOf));
+            const std::string at = std::to_string(i);
+            if (match.renamedInPlace[i]) {
+                Add(ChangeClass::Note, "member-renamed", identity, true, is[i].line, subject,
+                    "member " + m.name + " renamed " + is[i].name + " at position " + at +
+                        "; scripts that name " + m.name + " find nothing");
                 continue;
             }
-            const std::size_t j = found->second;
+            if (match.newIndexOf[i] == kGone) {
+                Add(ChangeClass::Breaking, "member-removed", identity, true, now.line, subject,
+                    "member " + m.name + " removed from position " + at +
+                        "; callers that hold position " + at + " now read " + NowAt(is, i, nameOf));
+                continue;
+            }
+            const std::size_t j = match.newIndexOf[i];
             const MemberDeclared& n = is[j];
             if (j != i) {
                 Add(ChangeClass::Breaking, "member-moved", identity, true, n.line, subject,
-                    "member " + m.name + " moved from position " + std::to_string(i) + " to " +
-                        std::to_string(j) + "; callers that hold position " + std::to_string(i) +
-                        " now read " + NowAt(is, i, nameOf));
+                    "member " + m.name + " moved from position " + at + " to " + std::to_string(j) +
+                        "; callers that hold position " + at + " now read " + NowAt(is, i, nameOf));
             }
             if (n.kind != m.kind) {
                 Add(ChangeClass::Breaking, "member-kind-changed", identity, true, n.line, subject,
@@ -224,16 +253,17 @@ struct Differ {
             }
         }
         for (std::size_t j = 0; j < is.size(); ++j) {
-            if (oldAt.count(is[j].name) != 0 || renamedTo[j]) continue;
+            if (!match.isNew[j]) continue;
             const std::string identity = OldIdentity(old) + "." + is[j].name;
+            const std::string at = std::to_string(j);
             if (j >= was.size()) {
                 Add(ChangeClass::Compatible, "member-appended", identity, true, is[j].line, subject,
-                    "member " + is[j].name + " appended at position " + std::to_string(j));
+                    "member " + is[j].name + " appended at position " + at);
             } else {
                 Add(ChangeClass::Breaking, "member-inserted", identity, true, is[j].line, subject,
-                    "member " + is[j].name + " inserted at position " + std::to_string(j) +
-                        " (not appended); callers that hold position " + std::to_string(j) +
-                        " now read " + is[j].name);
+                    "member " + is[j].name + " inserted at position " + at +
+                        " (not appended); callers that hold position " + at + " now read " +
+                        is[j].name);
             }
         }
     }
@@ -246,43 +276,40 @@ struct Differ {
             return GuidEquals(a.groupGuid, b.groupGuid) && GuidEquals(a.itemGuid, b.itemGuid);
         };
         auto text = [](const InterfaceDef& d) { return IdentityText(d.groupGuid, d.itemGuid); };
-        std::map<std::string, std::size_t> oldAt;
-        std::map<std::string, std::size_t> newAt;
-        for (std::size_t i = 0; i < was.size(); ++i) oldAt.emplace(was[i].label, i);
-        for (std::size_t j = 0; j < is.size(); ++j) newAt.emplace(is[j].label, j);
-        std::vector<bool> renamedTo(is.size(), false);
+        // The same interface at the same place under a new label: only scripts notice.
+        const OrderedMatch match = MatchOrdered(
+            was, is, labelOf, [&](const PositionDeclared& a, const PositionDeclared& b) {
+                return same(a.interface, b.interface);
+            });
         const std::string subject = Subject(old);
         for (std::size_t i = 0; i < was.size(); ++i) {
             const PositionDeclared& p = was[i];
             const std::string identity = OldIdentity(old) + "." + p.label;
-            const auto found = newAt.find(p.label);
-            if (found == newAt.end()) {
-                if (i < is.size() && oldAt.count(is[i].label) == 0 &&
-                    same(is[i].interface, p.interface)) {
-                    renamedTo[i] = true;
-                    Add(ChangeClass::Note, "class-interface-renamed", identity, true, is[i].line,
-                        subject,
-                        "interface position " + p.label + " renamed " + is[i].label +
-                            " at position " + std::to_string(i) + "; scripts that name " + p.label +
-                            " find nothing");
-                    continue;
-                }
+            const std::string at = std::to_string(i);
+            if (match.renamedInPlace[i]) {
+                Add(ChangeClass::Note, "class-interface-renamed", identity, true, is[i].line,
+                    subject,
+                    "interface position " + p.label + " renamed " + is[i].label + " at position " +
+                        at + "; scripts that name " + p.label + " find nothing");
+                continue;
+            }
+            if (match.newIndexOf[i] == kGone) {
                 Add(ChangeClass::Breaking, "class-interface-removed", identity, true, now.line,
                     subject,
                     "interface " + p.label + " (" + text(p.interface) +
-                        ") removed from the class at position " + std::to_string(i) +
-                        "; callers and morphs that hold position " + std::to_string(i) +
-                        " now meet " + NowAt(is, i, labelOf));
+                        ") removed from the class at position " + at +
+                        "; callers and morphs that hold position " + at + " now meet " +
+                        NowAt(is, i, labelOf));
                 continue;
             }
-            const std::size_t j = found->second;
+            const std::size_t j = match.newIndexOf[i];
             const PositionDeclared& n = is[j];
             if (j != i) {
                 Add(ChangeClass::Breaking, "class-interface-moved", identity, true, n.line, subject,
-                    "interface " + p.label + " moved from position " + std::to_string(i) + " to " +
+                    "interface " + p.label + " moved from position " + at + " to " +
                         std::to_string(j) +
-                        " in the class; callers and morphs that hold position " +
-                        std::to_string(i) + " now meet " + NowAt(is, i, labelOf));
+                        " in the class; callers and morphs that hold position " + at +
+                        " now meet " + NowAt(is, i, labelOf));
             }
             if (!same(n.interface, p.interface)) {
                 Add(ChangeClass::Breaking, "class-interface-changed", identity, true, n.line,
@@ -292,19 +319,20 @@ struct Differ {
             }
         }
         for (std::size_t j = 0; j < is.size(); ++j) {
-            if (oldAt.count(is[j].label) != 0 || renamedTo[j]) continue;
+            if (!match.isNew[j]) continue;
             const std::string identity = OldIdentity(old) + "." + is[j].label;
+            const std::string at = std::to_string(j);
             if (j >= was.size()) {
                 Add(ChangeClass::Compatible, "class-interface-appended", identity, true, is[j].line,
                     subject,
                     "interface " + is[j].label + " (" + text(is[j].interface) +
-                        ") appended at position " + std::to_string(j));
+                        ") appended at position " + at);
             } else {
                 Add(ChangeClass::Breaking, "class-interface-inserted", identity, true, is[j].line,
                     subject,
-                    "interface " + is[j].label + " inserted at position " + std::to_string(j) +
-                        " (not appended); callers and morphs that hold position " +
-                        std::to_string(j) + " now meet " + is[j].label);
+                    "interface " + is[j].label + " inserted at position " + at +
+                        " (not appended); callers and morphs that hold position " + at +
+                        " now meet " + is[j].label);
             }
         }
     }

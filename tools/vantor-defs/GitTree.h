@@ -6,7 +6,7 @@
 
 // Writes every group file (.CGR, any case) that revision holds at path (a file or a directory of
 // the working tree) into directory, at the same place below it as below path; when path is a
-// file, under its own name; target is the directory written into. False with the reason in error; unknownRevision is set when git
-// knows no commit of that name (a usage error).
-bool ExtractGitTree(const std::string& revision, const std::string& path,
-                    const std::string& target, bool& unknownRevision, std::string& error);
+// file, under its own name; target is the directory written into. False with the reason in error;
+// unknownRevision is set when git knows no commit of that name (a usage error).
+bool ExtractGitTree(const std::string& revision, const std::string& path, const std::string& target,
+                    bool& unknownRevision, std::string& error);

@@ -143,6 +143,8 @@ void WriteGraph(const SearchSet& set, std::ostream& dot) {
 
 // dot -Tsvg into a file beside target, put in place only when dot succeeded.
 int RenderSvg(const std::string& dotText, const std::string& target) {
+    // An interrupt takes effect once the scratch files are gone.
+    const DeferredInterrupts deferred;
     std::string scratch;
     std::string error;
     if (!MakeScratchDirectory(scratch, error)) {

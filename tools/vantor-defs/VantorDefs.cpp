@@ -118,6 +118,12 @@ CLI::App* AddFileCommand(CLI::App& app, const char* name, const char* descriptio
     return command;
 }
 
+// APP and PROJECT, as vantor-host takes them.
+void AddApplicationAndProject(CLI::App& command, std::string& app, std::string& project) {
+    command.add_option("APP", app, "Application directory")->required();
+    command.add_option("PROJECT", project, "Project group file")->required();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,7 +214,7 @@ int main(int argc, char** argv) {
     diff->add_option("--git", diffOptions.gitRevision,
                      "Compare PATH with its state at this git revision");
 
-    std::string app2;
+    std::string appDirectory;
     std::string project;
     std::string svg;
     std::string item;
@@ -218,8 +224,7 @@ int main(int argc, char** argv) {
         "project group file) as a Graphviz DOT graph: groups as clusters in the project and host "
         "trees (kept, shadowed, out of reach), each class's edges to its interfaces, edges "
         "across groups in bold red. --svg FILE renders it with Graphviz's dot");
-    graph->add_option("APP", app2, "Application directory")->required();
-    graph->add_option("PROJECT", project, "Project group file")->required();
+    AddApplicationAndProject(*graph, appDirectory, project);
     graph->add_option("--svg", svg, "Write the graph rendered as SVG to FILE");
     CLI::App* which = app.add_subcommand(
         "which",
@@ -227,8 +232,7 @@ int main(int argc, char** argv) {
         "an interface's or class's name): the project tree, then the host tree and the copy into "
         "the project's Include, each candidate file with its creation time and why it is taken, "
         "shadowed or out of reach");
-    which->add_option("APP", app2, "Application directory")->required();
-    which->add_option("PROJECT", project, "Project group file")->required();
+    AddApplicationAndProject(*which, appDirectory, project);
     which->add_option("ITEM", item, "What to look for")->required();
 
     CLI::App* guid = app.add_subcommand(
@@ -261,8 +265,8 @@ int main(int argc, char** argv) {
         diffOptions.json = format == "json";
         return RunDiff(diffOptions);
     }
-    if (graph->parsed()) return RunGraph(app2, project, svg);
-    if (which->parsed()) return RunWhich(app2, project, item);
+    if (graph->parsed()) return RunGraph(appDirectory, project, svg);
+    if (which->parsed()) return RunWhich(appDirectory, project, item);
     if (guid->parsed()) return RunGuid();
     OutputFormat scanAs = OutputFormat::Text;
     ParseOutputFormat(scanFormat, scanAs);

@@ -8,11 +8,11 @@
 #include <set>
 #include <system_error>
 
-#include "DefinitionTrailer.h"
 #include "DefsFileCommands.h"
 #include "GuidText.h"
 #include "ObjectModelTypes.h"
 #include "SearchSet.h"
+#include "TrailerFiles.h"
 #include "definitions/PathText.h"
 
 namespace fs = std::filesystem;

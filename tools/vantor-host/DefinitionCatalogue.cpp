@@ -3,11 +3,11 @@
 // group file parser reads those.
 #include "DefinitionCatalogue.h"
 
-#include "DefinitionTrailer.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostFiles.h"
 #include "ObjectModelTypes.h"
+#include "TrailerFiles.h"
 
 namespace {
 

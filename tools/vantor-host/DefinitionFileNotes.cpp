@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "DefinitionCatalogue.h"
-#include "DefinitionTrailer.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostFiles.h"
 #include "HostSession.h"
 #include "ObjectModelTypes.h"
+#include "TrailerFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -3,6 +3,7 @@
 #include "DefsPlatform.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -31,8 +32,16 @@ bool RunProgram(const std::vector<std::string>& arguments, std::string& output, 
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // The child starts with no signal held back, whatever this program defers.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int started = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (started != 0) {
@@ -59,6 +68,26 @@ bool RunProgram(const std::vector<std::string>& arguments, std::string& output, 
     }
     status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
     return true;
+}
+
+namespace {
+// The mask before the outermost DeferredInterrupts (one thread: no other changes it).
+sigset_t maskBefore;
+bool deferring = false;
+}  // namespace
+
+DeferredInterrupts::DeferredInterrupts() {
+    if (deferring) return;
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+    held = deferring = sigprocmask(SIG_BLOCK, &ending, &maskBefore) == 0;
+}
+
+DeferredInterrupts::~DeferredInterrupts() {
+    if (!held) return;
+    deferring = false;
+    sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
 }
 
 bool MakeScratchDirectory(std::string& made, std::string& error) {

@@ -92,6 +92,10 @@ bool RunProgram(const std::vector<std::string>& arguments, std::string& output, 
     return true;
 }
 
+// The console's Ctrl-C ends the program at once; nothing is held back here.
+DeferredInterrupts::DeferredInterrupts() = default;
+DeferredInterrupts::~DeferredInterrupts() = default;
+
 bool MakeScratchDirectory(std::string& made, std::string& error) {
     std::error_code failure;
     const std::filesystem::path base = std::filesystem::temp_directory_path(failure);

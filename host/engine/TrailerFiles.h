@@ -1,27 +1,16 @@
-// DefinitionTrailer.h - The 53-byte trailer that makes a group file a definition group file, as
-// the stand-in host reads and writes it (group loader and vantor-defs alike).
-//
-// Layout, at the very end of the file: the 36-character marker text, one byte (a zero when
-// written here), then the group GUID's 16 bytes in memory layout (32-bit, 16-bit and 16-bit parts
-// little-endian, then 8 bytes in order).
+// TrailerFiles.h - Definition trailers on files as the stand-in host reads and writes them
+// (group loader and vantor-defs alike): reading a file's trailer, making, writing and stamping
+// one, and finding an old trailer inside a file's text. The format and the rule that accepts a
+// trailer are the host contract's (vantor/DefinitionTrailer.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "vantor/DefinitionTrailer.h"
 #include "vantor/Export.h"
 #include "vantor/Guid.h"
-
-inline constexpr size_t kDefinitionTrailerSize = 53;
-inline constexpr size_t kDefinitionMarkerLength = 36;
-// The definition channel type's GUID in text form, without braces, upper case.
-inline constexpr char kDefinitionMarker[] = "7E93C628-1E42-44C7-B242-3565000C61D5";
-
-// The trailer ending the size bytes at data, if any. It is accepted when all 53 bytes are there
-// and the marker text occurs within them before their first zero byte; the GUID is always the
-// last 16 bytes, wherever the marker was found.
-VANTOR_API bool FindDefinitionTrailer(const void* data, size_t size, GUID& groupGuid);
 
 // Where the first old trailer inside text starts: the marker text followed by its zero byte,
 // which the text of a group file never holds. Text added to a stamped file leaves its trailer
