@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Exit statuses of vantor-defs.
 constexpr int kExitDone = 0;
@@ -27,5 +28,7 @@ int StampFile(const std::string& path, const std::string& guidText, bool force);
 // An accepted tail that is no trailer as written here is refused, or with force cut as well.
 int StripFile(const std::string& path, bool force);
 
-// Parses the file as the host's loader does; FILE:LINE: reason on standard error when it fails.
-int CheckFile(const std::string& path);
+// Parses each file as the host's loader does; FILE:LINE: reason on standard error for each one
+// that fails, kExitFailure when any does. With an application directory, channel types are
+// looked up in its channel modules and settings checked as the loader checks them.
+int CheckFiles(const std::vector<std::string>& paths, const std::string& application);
