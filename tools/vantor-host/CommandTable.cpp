@@ -1,5 +1,6 @@
-// CommandTable.cpp - The table of vantor-host's commands: names, arguments, help texts, examples
-// and handlers (the handlers live in one file per family, CommandHandlers.h).
+// CommandTable.cpp - The table of vantor-host's commands: names, argument patterns, help texts,
+// examples and handlers (the handlers live in one file per family, CommandHandlers.h); usages,
+// the match of a line's words against a pattern, and what each place of it may hold.
 #include "CommandTable.h"
 
 #include <iterator>
