@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "GuidText.h"
 #include "TrailerFiles.h"
@@ -17,12 +18,37 @@ bool IsKeyCharacter(char c) {
            c == '.' || c == '-';
 }
 
-// A piece of a line for a message: quoted, and cut when long.
+// The bytes as a message shows them: printable ASCII as it stands, every other byte (control
+// characters, and bytes of other encodings, which a terminal would take as its own) as \xNN.
+std::string Escaped(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        }
+    }
+    return shown;
+}
+
+// A piece of a line for a message: quoted, escaped, and cut when long.
 std::string Quote(std::string_view text) {
     constexpr size_t kShown = 80;
-    if (text.size() <= kShown) return "'" + std::string(text) + "'";
-    return "'" + std::string(text.substr(0, kShown)) + "...'";
+    if (text.size() <= kShown) return "'" + Escaped(text) + "'";
+    return "'" + Escaped(text.substr(0, kShown)) + "...'";
 }
+
+std::string GuidBytes(const GUID& guid) {
+    return std::string(reinterpret_cast<const char*>(&guid), sizeof guid);
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 class Parser {
 public:
@@ -123,7 +149,21 @@ private:
                                         std::to_string(settings[i].line) + ")");
             }
         }
+        if (key == kItemGuidKey && !Identity(number, value)) return false;
         settings.push_back(ChannelSetting{key, value, number});
+        return true;
+    }
+
+    // A channel's Guid setting is its identity in the group: no two channels may share one.
+    bool Identity(int number, std::string_view value) {
+        GUID item{};
+        if (!ParseGuidText(value, item)) return true;  // the channel itself refuses it
+        const auto known = identities.emplace(GuidBytes(item), number);
+        if (!known.second) {
+            return Fail(number, "the identity " + FormatGuidText(group.groupGuid) + "/" +
+                                    FormatGuidText(item) + " is already declared on line " +
+                                    std::to_string(known.first->second));
+        }
         return true;
     }
 
@@ -161,6 +201,8 @@ private:
     GroupFileError& error;
     GroupFileLineReader lines;
     std::vector<size_t> firstSettings;  // per channel, its first setting's index
+    // The item GUIDs of the Guid settings so far (their 16 bytes), with their lines.
+    std::unordered_map<std::string, int> identities;
 };
 
 }  // namespace
@@ -203,6 +245,12 @@ bool GroupFileLineReader::Read(int number, std::string_view raw, GroupFileLine& 
         error.message = FindOldDefinitionTrailer(raw) != std::string_view::npos
                             ? kOldDefinitionTrailerMessage
                             : "line holds a NUL byte";
+        return false;
+    }
+    if (number == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        error.line = number;
+        error.message = "the file starts with a UTF-8 byte order mark (" + Escaped(kByteOrderMark) +
+                        "): save it without one";
         return false;
     }
     line.text = TrimGroupFileLine(raw);

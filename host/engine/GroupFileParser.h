@@ -13,6 +13,8 @@
 
 inline constexpr size_t kGroupFileMaxLineLength = 4096;  // bytes, the line ending not counted
 inline constexpr char kGroupFileHeader[] = "VantorGroup 1";
+// The setting that gives a channel its item GUID, its identity within the group.
+inline constexpr char kItemGuidKey[] = "Guid";
 
 // One "Channel" line and the settings that follow it.
 struct ParsedChannel {

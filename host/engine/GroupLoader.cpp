@@ -8,8 +8,10 @@
 #include "GuidText.h"
 #include "StandInConfigurable.h"
 #include "StandInEngine.h"
+#include "StandInSettingsCheck.h"
 
 StandInConfigurable::~StandInConfigurable() = default;
+StandInSettingsCheck::~StandInSettingsCheck() = default;
 
 namespace {
 
@@ -31,13 +33,113 @@ std::string TypeText(const ParsedChannel& channel) {
     return "'" + std::string(channel.typeText) + "'";
 }
 
+// What a load and a check say of a channel's settings.
+std::string SettingsRefused(const ParsedChannel& channel, const std::string& reason) {
+    return "channel of type " + TypeText(channel) + " refused its settings" +
+           (reason.empty() ? std::string() : ": " + reason);
+}
+std::string TakesNoSettings(const ParsedChannel& channel) {
+    return "channels of type " + TypeText(channel) + " take no settings";
+}
+
+// "path:line: message", or "path: message" without a line.
+std::string Located(const std::string& path, int line, const std::string& message) {
+    return (line > 0 ? path + ":" + std::to_string(line) : path) + ": " + message;
+}
+
 }  // namespace
 
 Zem_ChannelGroup* StandInEngine::FailLoad(const std::string& path, int line,
                                           const std::string& message) {
-    const std::string where = line > 0 ? path + ":" + std::to_string(line) : path;
-    messageSinkC((where + ": " + message).c_str());
+    messageSinkC(Located(path, line, message).c_str());
     return nullptr;
+}
+
+bool StandInEngine::ReadGroupFile(const char* path, std::string& bytes, FileIdentity& file,
+                                  ParsedGroup& parsed, std::vector<GUID>& types, int& line,
+                                  std::string& failure, bool loading) {
+    line = 0;
+    if (!ReadRegularFile(path, bytes, failure, &file)) {
+        failure = "cannot be read: " + failure;
+        return false;
+    }
+    if (loading &&
+        std::find(loadingFiles.begin(), loadingFiles.end(), file) != loadingFiles.end()) {
+        failure =
+            "is already being loaded (a group may not load itself, directly or through another "
+            "group)";
+        return false;
+    }
+    GroupFileError parseError;
+    if (!ParseGroupFile(bytes, parsed, parseError)) {
+        line = parseError.line;
+        failure = parseError.message;
+        return false;
+    }
+    // Every type is resolved before anything is created, so an unknown one costs nothing. A
+    // type written as the channel before it wrote it is that channel's type.
+    types.clear();
+    types.reserve(parsed.channels.size());
+    const ParsedChannel* before = nullptr;
+    for (const ParsedChannel& channel : parsed.channels) {
+        GUID type = channel.typeGuid;
+        if (before != nullptr && before->typeText == channel.typeText) {
+            type = types.back();
+        } else {
+            const bool known = channel.typeIsGuid
+                                   ? IsChannelTypeRegistered(type)
+                                   : FindChannelTypeByName(std::string(channel.typeText), type);
+            if (!known) {
+                line = channel.line;
+                failure = "unknown channel type " + TypeText(channel);
+                return false;
+            }
+        }
+        types.push_back(type);
+        before = &channel;
+    }
+    return true;
+}
+
+bool StandInEngine::CheckChannelGroup(const char* path, std::string& message) {
+    if (path == nullptr || *path == '\0') {
+        message = Located("(no file name)", 0, "nothing to load");
+        return false;
+    }
+    std::string bytes;
+    FileIdentity file;
+    ParsedGroup parsed;
+    std::vector<GUID> types;
+    int line = 0;
+    std::string failure;
+    if (!ReadGroupFile(path, bytes, file, parsed, types, line, failure, false)) {
+        message = Located(path, line, failure);
+        return false;
+    }
+    for (size_t i = 0; i < parsed.channels.size(); ++i) {
+        const ParsedChannel& channel = parsed.channels[i];
+        // A channel of the type, made only to be asked; it joins no group and is never set up.
+        const std::unique_ptr<Zem_Channel> made(CreateChannelOfType(types[i], 0, 0));
+        if (made == nullptr) {
+            message = Located(path, channel.line,
+                              "a channel of type " + TypeText(channel) + " could not be created");
+            return false;
+        }
+        if (const auto* check = dynamic_cast<const StandInSettingsCheck*>(made.get())) {
+            std::string reason;
+            int reasonLine = 0;
+            if (!check->CheckSettings(channel.settings, reason, reasonLine)) {
+                message = Located(path, reasonLine > 0 ? reasonLine : channel.line,
+                                  SettingsRefused(channel, reason));
+                return false;
+            }
+        } else if (dynamic_cast<StandInConfigurable*>(made.get()) == nullptr &&
+                   !channel.settings.empty()) {
+            message = Located(path, channel.settings.front().line, TakesNoSettings(channel));
+            return false;
+        }
+    }
+    return true;
 }
 
 void StandInEngine::DiscardGroup(const Zem_ChannelGroup* group) {
@@ -66,13 +168,12 @@ bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const Parse
         std::string reason;
         int reasonLine = 0;
         if (!configurable->Configure(parsed.settings, reason, reasonLine)) {
-            failure = "channel of type " + TypeText(parsed) + " refused its settings" +
-                      (reason.empty() ? std::string() : ": " + reason);
+            failure = SettingsRefused(parsed, reason);
             if (reasonLine > 0) line = reasonLine;
             return false;
         }
     } else if (!parsed.settings.empty()) {
-        failure = "channels of type " + TypeText(parsed) + " take no settings";
+        failure = TakesNoSettings(parsed);
         line = parsed.settings.front().line;
         return false;
     }
@@ -84,39 +185,13 @@ bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const Parse
 Zem_ChannelGroup* StandInEngine::LoadChannelGroup(const char* path, int /*flags*/) {
     if (path == nullptr || *path == '\0') return FailLoad("(no file name)", 0, "nothing to load");
     std::string bytes;
-    std::string error;
     FileIdentity file;
-    if (!ReadRegularFile(path, bytes, error, &file)) {
-        return FailLoad(path, 0, "cannot be read: " + error);
-    }
-    if (std::find(loadingFiles.begin(), loadingFiles.end(), file) != loadingFiles.end()) {
-        return FailLoad(path, 0,
-                        "is already being loaded (a group may not load itself, directly "
-                        "or through another group)");
-    }
     ParsedGroup parsed;
-    GroupFileError parseError;
-    if (!ParseGroupFile(bytes, parsed, parseError)) {
-        return FailLoad(path, parseError.line, parseError.message);
-    }
-    // Every type is resolved before anything is created, so an unknown one costs nothing. A
-    // type written as the channel before it wrote it is that channel's type.
     std::vector<GUID> types;
-    types.reserve(parsed.channels.size());
-    const ParsedChannel* before = nullptr;
-    for (const ParsedChannel& channel : parsed.channels) {
-        GUID type = channel.typeGuid;
-        if (before != nullptr && before->typeText == channel.typeText) {
-            type = types.back();
-        } else {
-            const bool known = channel.typeIsGuid
-                                   ? IsChannelTypeRegistered(type)
-                                   : FindChannelTypeByName(std::string(channel.typeText), type);
-            if (!known)
-                return FailLoad(path, channel.line, "unknown channel type " + TypeText(channel));
-        }
-        types.push_back(type);
-        before = &channel;
+    int failedLine = 0;
+    std::string failure;
+    if (!ReadGroupFile(path, bytes, file, parsed, types, failedLine, failure, true)) {
+        return FailLoad(path, failedLine, failure);
     }
 
     LoadingMark mark(loadingFiles, file);

@@ -3,6 +3,7 @@
 // leave nothing behind, and groups that load further groups (or themselves) while they load.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "EngineFixture.h"
@@ -323,6 +324,49 @@ TEST(GroupFileLines, EachLineIsReadByItsPlaceAndShapeAsTheParserReadsIt) {
     EXPECT_EQ(error.message, "line holds a NUL byte");
     EXPECT_FALSE(reader.Read(21, std::string(kGroupFileMaxLineLength + 1, 'x'), line, error));
     EXPECT_EQ(error.line, 21);
+}
+
+}  // namespace
+
+namespace {
+
+// Parses text; "" when it parses, else "LINE: message".
+std::string ParseOutcome(const std::string& text) {
+    ParsedGroup group;
+    GroupFileError error;
+    if (ParseGroupFile(text, group, error)) return "";
+    return std::to_string(error.line) + ": " + error.message;
+}
+
+TEST(GroupFileParser, RefusesAnIdentityGivenTwiceAByteOrderMarkAndShowsRawBytesEscaped) {
+    const std::string header = GroupHeader(1);
+    const std::string identity = FormatGuidText(TestGuid(1)) + "/" + FormatGuidText(TestGuid(11));
+    const std::string item = FormatGuidText(TestGuid(11));
+    std::string lower = item;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const struct {
+        std::string text;
+        std::string outcome;
+    } cases[] = {
+        // Compared as GUIDs, in either case, across channels of any type.
+        {header + "Channel A\nGuid = " + item + "\nChannel B\nGuid = " + lower + "\n",
+         "6: the identity " + identity + " is already declared on line 4"},
+        {header + "Channel A\nGuid = " + item + "\nGuid = " + item + "\n",
+         "5: setting 'Guid' given twice (first on line 4)"},
+        // A Guid that is no GUID is its channel's to refuse, and declares nothing.
+        {header + "Channel A\nGuid = nonsense\nChannel B\nGuid = nonsense\n", ""},
+        {header + "Channel A\nGuid = " + item +
+             "\nChannel B\nGuid = " + FormatGuidText(TestGuid(12)) + "\nitem = " + item + "\n",
+         ""},
+        {"\xEF\xBB\xBF" + header,
+         "1: the file starts with a UTF-8 byte order mark (\\xEF\\xBB\\xBF): save it without one"},
+        {header + "\xEF\xBB\xBF",
+         "3: expected 'Channel <Type> [<name>]' or 'key = value', found "
+         "'\\xEF\\xBB\\xBF'"},
+        {header + "Channel A\nCaf\xC3\xA9 \x01\n",
+         "4: expected 'Channel <Type> [<name>]' or 'key = value', found 'Caf\\xC3\\xA9 \\x01'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseOutcome(c.text), c.outcome) << c.text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // HostCommandsTest.cpp - The command language in process on a scratch copy of the bundled
 // example: what ref release and morph answer, names matched by one rule, the new commands
-// (describe, expect, source), texts shown as typed, completion, and the morph pairing rule.
+// (describe, expect, source, delete, types), texts shown as typed, completion from the
+// patterns, and the morph pairing rule.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -99,6 +99,29 @@ TEST_F(VantorDefs, AGuidThatDiffersFromTheGuidLineIsRefusedUnlessForced) {
     EXPECT_EQ(ReadAll(path), DefinitionGroupText(5) + Trailer(6));
 }
 
+TEST_F(VantorDefs, TheHintToGiveAGuidComesOnlyForAFileWithoutAGuidLine) {
+    // A file that fails before its Guid line needs mending, not a GUID.
+    const std::string path =
+        tree.Write("bom.cgr", "\xEF\xBB\xBF" + DefinitionGroupText(5) + Trailer(5));
+    const ProgramOutcome run = Start({"stamp", path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, path +
+                           ":1: the file starts with a UTF-8 byte order mark (\\xEF\\xBB\\xBF): "
+                           "save it without one\n");
+}
+
+TEST_F(VantorDefs, CheckNotesADefinitionFileWithoutATrailer) {
+    const std::string path = tree.Write("Pets.CGR", DefinitionGroupText(5));
+    const ProgramOutcome run = Start({"check", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "vantor-defs: note: " + path +
+                           " holds a definition channel but carries no definition trailer, so the "
+                           "module never finds it: vantor-defs stamp " +
+                           path + "\n");
+    // A project group file needs no trailer: no note.
+    EXPECT_EQ(Start({"check", tree.Write("Room.CGR", GroupHeader(6))}).err, "");
+}
+
 TEST_F(VantorDefs, AFileWithoutAGuidLineIsStampedOnlyWithAGuidAndANote) {
     const std::string path = tree.Write("notes.cgr", "just some notes\n");
     ProgramOutcome run = Start({"stamp", path});

@@ -217,6 +217,9 @@ TEST_F(VantorDefsSearch, WhichAgreesWithVantorHostOnShadowedAndOutOfReachFiles) 
         EXPECT_NE(graph.out.find("out of reach"), std::string::npos);
     }
 
+    // The project group is loaded before anything is asked: the disk is not searched for it.
+    EXPECT_EQ(WhichLoads("{7D300000-0000-4000-8000-000000000001}"), project);
+
     const ProgramOutcome unknown = Defs({"which", app, project, "NoSuchName"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("no interface or class is named NoSuchName"), std::string::npos);

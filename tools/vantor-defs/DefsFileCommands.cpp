@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "StandInEngine.h"
 #include "TrailerFiles.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +78,19 @@ bool HasNoOldTrailer(const std::string& path, const GroupFileBytes& file) {
     return false;
 }
 
+// Whether the text holds a line that reads as a group's Guid line, "Guid {...}", whether or not
+// the file parses up to it.
+bool HoldsGuidLine(std::string_view text) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view word, rest;
+        SplitGroupFileWord(TrimGroupFileLine(text.substr(0, end)), word, rest);
+        if (word == "Guid" && !rest.empty() && rest.front() == '{') return true;
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 void Complain(const std::string& what, const std::string& path, const std::string& why) {
@@ -108,8 +123,12 @@ int StampFile(const std::string& path, const std::string& guidText, bool force) 
     GUID guid = group.groupGuid;
     if (guidText.empty()) {
         if (!hasGuidLine) {
+            // The hint only where there is no Guid line: a file that fails before its Guid line
+            // is read needs mending, not a GUID.
             ReportAt(path, parseError.line,
-                     parseError.message + "; without a Guid line, give the GUID to stamp");
+                     parseError.message + (HoldsGuidLine(file.text)
+                                               ? std::string()
+                                               : "; without a Guid line, give the GUID to stamp"));
             return kExitFailure;
         }
     } else {
@@ -169,22 +188,73 @@ int StripFile(const std::string& path) {
     return kExitDone;
 }
 
-int CheckFile(const std::string& path) {
+namespace {
+
+// engine, when given, holds the application's channel types: the file is then checked as the
+// loader would load it (types looked up, settings checked by their types).
+bool CheckFile(const std::string& path, StandInEngine* engine) {
     std::string bytes;
     std::string error;
     if (!ReadRegularFile(path, bytes, error)) {
         Complain("read", path, error);
-        return kExitFailure;
+        return false;
     }
     ParsedGroup group;
     GroupFileError parseError;
     if (!ParseGroupFile(bytes, group, parseError)) {
         ReportAt(path, parseError.line, parseError.message);
-        return kExitFailure;
+        return false;
+    }
+    std::string refused;
+    if (engine != nullptr && !engine->CheckChannelGroup(path.c_str(), refused)) {
+        std::cerr << refused << "\n";
+        return false;
     }
     const size_t channels = group.channels.size();
     std::cout << path << ": group " << FormatGuidText(group.groupGuid) << ", " << channels
               << (channels == 1 ? " channel" : " channels") << ", "
               << (group.hasTrailer ? "stamped with its GUID" : "no definition trailer") << "\n";
-    return kExitDone;
+    const bool definitions =
+        std::any_of(group.channels.begin(), group.channels.end(),
+                    [](const ParsedChannel& channel) { return channel.typeText == "Definition"; });
+    if (definitions && !group.hasTrailer) {
+        // The module finds definition files by their trailers only.
+        std::cerr << "vantor-defs: note: " << path
+                  << " holds a definition channel but carries no definition trailer, so the "
+                     "module never finds it: vantor-defs stamp "
+                  << path << "\n";
+    }
+    return true;
+}
+
+}  // namespace
+
+int CheckFiles(const std::vector<std::string>& paths, const std::string& application) {
+    std::unique_ptr<StandInEngine> engine;
+    if (!application.empty()) {
+        // The application's channel modules, as the host loads them; no registry, no project.
+        std::error_code failure;
+        const fs::path channels = fs::path(application) / kChannelsFolder;
+        if (!fs::is_directory(channels, failure)) {
+            Complain("read the channel modules of", application,
+                     channels.string() + " is no directory");
+            return kExitFailure;
+        }
+        engine = std::make_unique<StandInEngine>();
+        engine->SetEcho(false);
+        engine->SetApplicationPath(application.c_str());
+        globalEngine = engine.get();
+        engine->LoadChannelModules();
+        // A module that does not load leaves its types unknown: say why beside what that causes.
+        for (const auto& message : engine->messageSinkC.Messages()) {
+            std::cerr << "vantor-defs: note: " << message.ToString() << "\n";
+        }
+    }
+    bool allPass = true;
+    for (const std::string& path : paths) allPass = CheckFile(path, engine.get()) && allPass;
+    if (engine != nullptr) {
+        engine.reset();
+        globalEngine = nullptr;
+    }
+    return allPass ? kExitDone : kExitFailure;
 }

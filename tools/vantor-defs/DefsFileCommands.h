@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Exit statuses of vantor-defs.
 constexpr int kExitDone = 0;
@@ -24,5 +25,7 @@ int StampFile(const std::string& path, const std::string& guidText, bool force);
 // Removes the file's trailer and every old trailer inside it; a file without one is left alone.
 int StripFile(const std::string& path);
 
-// Parses the file as the host's loader does; FILE:LINE: reason on standard error when it fails.
-int CheckFile(const std::string& path);
+// Parses each file as the host's loader does; FILE:LINE: reason on standard error for each one
+// that fails, kExitFailure when any does. With an application directory, channel types are
+// looked up in its channel modules and settings checked as the loader checks them.
+int CheckFiles(const std::vector<std::string>& paths, const std::string& application);

@@ -76,7 +76,7 @@ constexpr CommandArguments kCommands[] = {
     {"show", "FILE"},
     {"stamp", "FILE [GUID] [--force] [--definitions-only]"},
     {"strip", "FILE"},
-    {"check", "FILE"},
+    {"check", "[--app DIR] FILE..."},
     {"scan", "DIR [--format text|tsv|json]"},
     {"diff", "OLD NEW | --git REV PATH  [--allow FILE] [--format text|json]"},
     {"graph", "APP PROJECT [--svg FILE]"},
@@ -206,11 +206,16 @@ int main(int argc, char** argv) {
 
     CLI::App* strip = AddFileCommand(
         app, "strip", "Remove FILE's definition trailer, and any old trailer left inside it", path);
-    CLI::App* check =
-        AddFileCommand(app, "check",
-                       "Parse FILE as the host's loader does (channel types are not "
-                       "looked up) and report FILE:LINE: reason when it does not parse",
-                       path);
+    std::vector<std::string> checked;
+    std::string application;
+    CLI::App* check = app.add_subcommand(
+        "check",
+        "Parse each FILE as the host's loader does and report FILE:LINE: reason where it does not "
+        "parse; with --app, also look its channel types up in the application's channel modules "
+        "and check the object model's settings as the loader does");
+    check->add_option("FILE", checked, "Group files")->required();
+    check->add_option("--app", application,
+                      "Application directory whose channels/ modules give the channel types");
 
     CLI::App* scan = app.add_subcommand(
         "scan",
@@ -284,7 +289,7 @@ int main(int argc, char** argv) {
         return StampFile(path, guidText, force);
     }
     if (strip->parsed()) return StripFile(path);
-    if (check->parsed()) return CheckFile(path);
+    if (check->parsed()) return CheckFiles(checked, application);
     if (diff->parsed()) {
         const std::size_t wanted = diffOptions.gitRevision.empty() ? 2 : 1;
         if (diffPaths.size() != wanted) {

@@ -1,5 +1,6 @@
-// CommandTable.cpp - The table of vantor-host's commands: names, arguments, help texts, examples
-// and handlers (the handlers live in one file per family, CommandHandlers.h).
+// CommandTable.cpp - The table of vantor-host's commands: names, argument patterns, help texts,
+// examples and handlers (the handlers live in one file per family, CommandHandlers.h); usages,
+// the match of a line's words against a pattern, and what each place of it may hold.
 #include "CommandTable.h"
 
 #include <iterator>
@@ -29,7 +30,9 @@ constexpr CommandSpec kCommands[] = {
      "Answers its name, registry slot, identity, and whether it was loaded now or registered "
      "already, with the file it came from; or \"not found\".",
      "`class Table: slot 1, IDENTITY, registered already from <project>/Include/Furniture.CGR`, or "
-     "`class IDENTITY: not found`.",
+     "`class IDENTITY: not found`, followed, when a file the module cannot use declares it, by "
+     "that file and how to mend it (`; FILE declares Cat but carries no definition trailer: "
+     "vantor-defs stamp FILE`).",
      "load class Table", &commands::Load},
     {"load-all", "", "load every definition file of the project not loaded yet",
      "Has the registry load every definition group file of the project tree that is not loaded "
@@ -183,7 +186,8 @@ constexpr CommandSpec kCommands[] = {
     {"messages", "", "every message the engine's sinks received",
      "Every message sinks A, B and C received in the session, in order per sink.",
      "Columns: `sink` (A registry and reference errors, B the forced-ID error, C group loading), "
-     "`message` (with `<app>` and `<project>` for the two directories).",
+     "`message` (with `<app>` and `<project>` for the two directories, but for a `FILE:LINE:` "
+     "it starts with, which keeps the file's real path).",
      "messages", &commands::Messages},
     {"expect",
      {"value INSTANCE LABEL.MEMBER VALUE", "class INSTANCE CLASS", "ref INSTANCE REF valid|invalid",
