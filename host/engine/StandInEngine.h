@@ -130,11 +130,10 @@ private:
     // Group loading (GroupLoader.cpp).
     Zem_ChannelGroup* FailLoad(const std::string& path, int line, const std::string& message);
     // Reads the file, parses it and resolves its channel types: what a load and a check share.
-    // False with the line (0 for none) and the reason; a load (loading) also refuses a file that
-    // is being loaded further up.
-    bool ReadGroupFile(const char* path, std::string& bytes, FileIdentity& file,
-                       ParsedGroup& parsed, std::vector<GUID>& types, int& line,
-                       std::string& failure, bool loading);
+    // False with the line (0 for none) and the reason in read; a load (loading) also refuses a
+    // file that is being loaded further up.
+    struct GroupFileRead;
+    bool ReadGroupFile(const char* path, GroupFileRead& read, bool loading);
     bool AddConfiguredChannel(StandInChannelGroup& group, const ParsedChannel& parsed,
                               const GUID& type, std::string& failure, int& line);
     void DiscardGroup(const Zem_ChannelGroup* group);

@@ -21,8 +21,10 @@ constexpr CommandSpec kCommands[] = {
      "it stops at its first refused line, which refuses the source line with FILE:LINE: reason. "
      "A relative FILE is found beside the script that sources it, or in the current directory "
      "at the prompt. Scripts may source others, 16 deep.",
-     "Its lines are echoed as a script's are. A refusal inside names both: `outer.vhs:4: "
-     "checks.vhs:2: expected ...`.",
+     "Its lines are echoed as a script's are. A refusal inside names both, each script by the "
+     "path it was found at: `outer.vhs:4: checks.vhs:2: expected ...` (`lib/checks.vhs:2` for "
+     "a `source checks.vhs` in `lib/outer.vhs`). Too deep a chain names its outermost and "
+     "innermost lines and the depth between.",
      "source checks.vhs", &commands::Source},
     {"load", "class|interface ITEM", "find a definition, loading its group file when needed",
      "Asks the registry for the class or interface (GetOrInitInterfaceComb, GetOrInitInterface), "
