@@ -84,6 +84,8 @@ public:
         GUID guid;
         std::string name;        // empty: reachable by GUID only
         std::string moduleFile;  // the module that registered it; empty for the built-in types
+        // Another module whose registration of this GUID this one replaced, or empty.
+        std::string replacedModuleFile;
     };
     // Every registered type, in the order of registration.
     std::vector<ChannelTypeListing> ListChannelTypes() const;
@@ -118,6 +120,7 @@ private:
         GUID guid;
         std::string name;  // empty: reachable by GUID only
         std::string moduleFile;
+        std::string replacedModuleFile;
         bool hasDescriptor;
         ChannelType descriptor;
         // Shared, so that a creation holds it without copying it while the factory may register

@@ -215,6 +215,15 @@ TEST_F(HostCommandsRun, TypesListsEachTypeWithItsModuleAndWarnsOfANameTwoTypesSh
             " and {00000042-0000-0000-0000-000000000000} from " + Native("<app>/channels/B") +
             kDynamicLibraryExtension + "; a Channel line naming it gets the first"))
         << out.str();
+    // A second module of one GUID takes the first one's place, and says so.
+    session.Engine().RegisterChannelType(lamp, nullptr, session.Engine().ChannelModulePath("C"));
+    EXPECT_TRUE(Contains(Answer("types"),
+                         "warning: " + Native("<app>/channels/C") + kDynamicLibraryExtension +
+                             " registers {00000042-0000-0000-0000-000000000000} "
+                             "again, in the place of " +
+                             Native("<app>/channels/B") + kDynamicLibraryExtension +
+                             "; channels of that GUID come from the later"))
+        << out.str();
 }
 
 TEST_F(HostCommandsRun, SourceRunsAScriptBesideTheOneThatNamesItAndStopsAtItsRefusal) {

@@ -75,7 +75,8 @@ constexpr CommandSpec kCommands[] = {
     {"types", "", "the channel types: name, GUID and the module that registered each",
      "One row per channel type the engine knows: the name Channel lines give, its GUID, and the "
      "channel module it came from ((built in) for the host's own). Two types of one name are "
-     "named in a warning after the table: a Channel line naming it gets the first.",
+     "named in a warning after the table: a Channel line naming it gets the first; so is a "
+     "module that registers a GUID another module registered before, which it replaces.",
      "Columns: `type` (the name its descriptor gives; `-` for none), `GUID`, `module` (the module "
      "file, or `(built in)`). Then `warning: 2 types are named 'Lamp': {GUID} from "
      "<app>/channels/A.so and {GUID} from <app>/channels/B.so; a Channel line naming it gets the "
