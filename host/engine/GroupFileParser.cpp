@@ -69,86 +69,64 @@ public:
 
     // One line, without its line ending.
     bool Line(int number, std::string_view raw) {
-        if (raw.size() > kGroupFileMaxLineLength) {
-            return Fail(number, "line is longer than " + std::to_string(kGroupFileMaxLineLength) +
-                                    " bytes");
-        }
-        if (holdsNul && std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
-            if (FindOldDefinitionTrailer(raw) != std::string_view::npos) {
-                return Fail(number, kOldDefinitionTrailerMessage);
-            }
-            return Fail(number, "line holds a NUL byte");
-        }
-        if (number == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-            return Fail(number, "the file starts with a UTF-8 byte order mark (" +
-                                    Escaped(kByteOrderMark) + "): save it without one");
-        }
-        const std::string_view line = TrimGroupFileLine(raw);
-        if (line.empty() || line.front() == '#') return true;
-        switch (state) {
-            case State::Header:
+        GroupFileLine line;
+        if (!lines.Read(number, raw, line, error)) return false;
+        switch (line.kind) {
+            case GroupFileLine::Kind::Skipped:
+                return true;
+            case GroupFileLine::Kind::Header:
                 return Header(number, line);
-            case State::Guid:
+            case GroupFileLine::Kind::Guid:
                 return Guid(number, line);
-            case State::Body:
-                return Body(number, line);
+            case GroupFileLine::Kind::Channel:
+                return Channel(number, line.first, line.second);
+            case GroupFileLine::Kind::Setting:
+                return Setting(number, line.first, line.second);
+            case GroupFileLine::Kind::Other:
+                break;
         }
-        return true;
+        return Fail(number, "expected 'Channel <Type> [<name>]' or 'key = value', found " +
+                                Quote(line.text));
     }
 
     bool End(int lastLine) {
-        if (state == State::Header)
+        if (lines.NextPlace() == GroupFileLineReader::Place::Header) {
             return Fail(lastLine,
                         "empty group file: expected '" + std::string(kGroupFileHeader) + "'");
-        if (state == State::Guid) return Fail(lastLine, "file ends before its 'Guid {...}' line");
+        }
+        if (lines.NextPlace() == GroupFileLineReader::Place::Guid) {
+            return Fail(lastLine, "file ends before its 'Guid {...}' line");
+        }
         return true;
     }
 
 private:
-    enum class State { Header, Guid, Body };
-
-    bool Header(int number, std::string_view line) {
-        if (line != kGroupFileHeader) {
-            std::string_view word, rest;
-            SplitGroupFileWord(line, word, rest);
-            if (word == "VantorGroup") {
-                return Fail(number, "unsupported group file version " + Quote(rest) +
+    bool Header(int number, const GroupFileLine& line) {
+        if (line.text != kGroupFileHeader) {
+            if (line.first == "VantorGroup") {
+                return Fail(number, "unsupported group file version " + Quote(line.second) +
                                         " (this host reads '" + kGroupFileHeader + "')");
             }
             return Fail(number, "not a group file: expected '" + std::string(kGroupFileHeader) +
                                     "' as the first line");
         }
-        state = State::Guid;
         return true;
     }
 
-    bool Guid(int number, std::string_view line) {
-        std::string_view word, rest;
-        SplitGroupFileWord(line, word, rest);
-        if (word != "Guid") return Fail(number, "expected 'Guid {...}' after the header");
-        if (!ParseGuidText(rest, group.groupGuid)) {
-            return Fail(number, "bad GUID text " + Quote(rest) +
+    bool Guid(int number, const GroupFileLine& line) {
+        if (line.first != "Guid") return Fail(number, "expected 'Guid {...}' after the header");
+        if (!ParseGuidText(line.second, group.groupGuid)) {
+            return Fail(number, "bad GUID text " + Quote(line.second) +
                                     ": expected {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
         }
         group.guidLine = number;
-        state = State::Body;
         return true;
     }
 
-    bool Body(int number, std::string_view line) {
-        std::string_view key, value;
-        if (SplitGroupFileSetting(line, key, value)) return Setting(number, key, value);
-        std::string_view word, rest;
-        SplitGroupFileWord(line, word, rest);
-        if (word != "Channel") {
-            return Fail(number, "expected 'Channel <Type> [<name>]' or 'key = value', found " +
-                                    Quote(line));
-        }
-        if (rest.empty()) return Fail(number, "Channel line without a channel type");
+    bool Channel(int number, std::string_view type, std::string_view name) {
+        if (type.empty()) return Fail(number, "Channel line without a channel type");
         ParsedChannel channel;
         channel.line = number;
-        std::string_view type, name;
-        SplitGroupFileWord(rest, type, name);
         channel.typeText = type;
         channel.name = name;
         if (name.size() >= static_cast<size_t>(Zem_Channel::kNameSize)) {
@@ -227,7 +205,7 @@ public:
     // a channel per "Channel".
     void Reserve(std::string_view text) {
         // Most files hold no NUL byte at all: their lines need not be searched for one.
-        holdsNul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+        lines.SetTextHoldsNul(std::memchr(text.data(), '\0', text.size()) != nullptr);
         size_t equals = 0;
         for (char c : text) equals += c == '=';
         size_t channels = 0;
@@ -244,9 +222,8 @@ public:
 private:
     ParsedGroup& group;
     GroupFileError& error;
-    State state = State::Header;
+    GroupFileLineReader lines;
     std::vector<size_t> firstSettings;  // per channel, its first setting's index
-    bool holdsNul = true;               // the text may hold a NUL byte
     std::vector<Declared> identities;   // the Guid settings so far, in file order
 };
 
@@ -274,6 +251,58 @@ bool SplitGroupFileSetting(std::string_view line, std::string_view& key, std::st
     if (equals >= line.size() || line[equals] != '=') return false;
     key = line.substr(0, end);
     value = TrimGroupFileLine(line.substr(equals + 1));
+    return true;
+}
+
+bool GroupFileLineReader::Read(int number, std::string_view raw, GroupFileLine& line,
+                               GroupFileError& error) {
+    line = GroupFileLine{};
+    if (raw.size() > kGroupFileMaxLineLength) {
+        error.line = number;
+        error.message = "line is longer than " + std::to_string(kGroupFileMaxLineLength) + " bytes";
+        return false;
+    }
+    if (holdsNul && std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
+        error.line = number;
+        error.message = FindOldDefinitionTrailer(raw) != std::string_view::npos
+                            ? kOldDefinitionTrailerMessage
+                            : "line holds a NUL byte";
+        return false;
+    }
+    if (number == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        error.line = number;
+        error.message = "the file starts with a UTF-8 byte order mark (" + Escaped(kByteOrderMark) +
+                        "): save it without one";
+        return false;
+    }
+    line.text = TrimGroupFileLine(raw);
+    if (line.text.empty() || line.text.front() == '#') return true;
+    switch (place) {
+        case Place::Header:
+            line.kind = GroupFileLine::Kind::Header;
+            SplitGroupFileWord(line.text, line.first, line.second);
+            place = Place::Guid;
+            return true;
+        case Place::Guid:
+            line.kind = GroupFileLine::Kind::Guid;
+            SplitGroupFileWord(line.text, line.first, line.second);
+            place = Place::Body;
+            return true;
+        case Place::Body:
+            break;
+    }
+    if (SplitGroupFileSetting(line.text, line.first, line.second)) {
+        line.kind = GroupFileLine::Kind::Setting;
+        return true;
+    }
+    std::string_view word, rest;
+    SplitGroupFileWord(line.text, word, rest);
+    if (word != "Channel") {
+        line.kind = GroupFileLine::Kind::Other;
+        return true;
+    }
+    line.kind = GroupFileLine::Kind::Channel;
+    SplitGroupFileWord(rest, line.first, line.second);
     return true;
 }
 
