@@ -266,6 +266,13 @@ TEST_F(VantorDefsSearch, TheGraphOfTheBundledExampleRendersWithEveryGroupClassAn
         EXPECT_NE(picture.find(">" + name + "</text>"), std::string::npos) << name;
     }
     EXPECT_FALSE(fs::exists(svg + ".partial"));
+    // The page's picture of the example is current: it holds the same names.
+    const std::string page = ReadAll(std::string(IU_SOURCE_DIR) + "/docs/example-definitions.svg");
+    for (const std::string& name : names) {
+        EXPECT_NE(page.find(">" + name + "</text>"), std::string::npos)
+            << name
+            << ": vantor-defs graph APP PROJECT --svg docs/example-definitions.svg renews it";
+    }
 }
 
 }  // namespace
