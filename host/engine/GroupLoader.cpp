@@ -10,6 +10,17 @@
 #include "StandInEngine.h"
 #include "StandInSettingsCheck.h"
 
+// What reading a group file for a load or a check gives: the bytes the parsed group views, the
+// file's identity, the group, its channels' types; or the line and the reason it failed.
+struct StandInEngine::GroupFileRead {
+    std::string bytes;
+    FileIdentity file;
+    ParsedGroup parsed;
+    std::vector<GUID> types;
+    int line = 0;
+    std::string failure;
+};
+
 StandInConfigurable::~StandInConfigurable() = default;
 StandInSettingsCheck::~StandInSettingsCheck() = default;
 
@@ -42,6 +53,11 @@ std::string TakesNoSettings(const ParsedChannel& channel) {
     return "channels of type " + TypeText(channel) + " take no settings";
 }
 
+// How messages name a path that may be missing.
+std::string NamedPath(const char* path) {
+    return path != nullptr && *path != '\0' ? path : "(no file name)";
+}
+
 // "path:line: message", or "path: message" without a line.
 std::string Located(const std::string& path, int line, const std::string& message) {
     return (line > 0 ? path + ":" + std::to_string(line) : path) + ": " + message;
@@ -55,33 +71,36 @@ Zem_ChannelGroup* StandInEngine::FailLoad(const std::string& path, int line,
     return nullptr;
 }
 
-bool StandInEngine::ReadGroupFile(const char* path, std::string& bytes, FileIdentity& file,
-                                  ParsedGroup& parsed, std::vector<GUID>& types, int& line,
-                                  std::string& failure, bool loading) {
-    line = 0;
-    if (!ReadRegularFile(path, bytes, failure, &file)) {
-        failure = "cannot be read: " + failure;
+bool StandInEngine::ReadGroupFile(const char* path, GroupFileRead& read, bool loading) {
+    read.line = 0;
+    if (path == nullptr || *path == '\0') {
+        read.failure = "nothing to load";
+        return false;
+    }
+    if (!ReadRegularFile(path, read.bytes, read.failure, &read.file)) {
+        read.failure = "cannot be read: " + read.failure;
         return false;
     }
     if (loading &&
-        std::find(loadingFiles.begin(), loadingFiles.end(), file) != loadingFiles.end()) {
-        failure =
+        std::find(loadingFiles.begin(), loadingFiles.end(), read.file) != loadingFiles.end()) {
+        read.failure =
             "is already being loaded (a group may not load itself, directly or through another "
             "group)";
         return false;
     }
     GroupFileError parseError;
-    if (!ParseGroupFile(bytes, parsed, parseError)) {
-        line = parseError.line;
-        failure = parseError.message;
+    if (!ParseGroupFile(read.bytes, read.parsed, parseError)) {
+        read.line = parseError.line;
+        read.failure = parseError.message;
         return false;
     }
     // Every type is resolved before anything is created, so an unknown one costs nothing. A
     // type written as the channel before it wrote it is that channel's type.
+    std::vector<GUID>& types = read.types;
     types.clear();
-    types.reserve(parsed.channels.size());
+    types.reserve(read.parsed.channels.size());
     const ParsedChannel* before = nullptr;
-    for (const ParsedChannel& channel : parsed.channels) {
+    for (const ParsedChannel& channel : read.parsed.channels) {
         GUID type = channel.typeGuid;
         if (before != nullptr && before->typeText == channel.typeText) {
             type = types.back();
@@ -90,8 +109,8 @@ bool StandInEngine::ReadGroupFile(const char* path, std::string& bytes, FileIden
                                    ? IsChannelTypeRegistered(type)
                                    : FindChannelTypeByName(std::string(channel.typeText), type);
             if (!known) {
-                line = channel.line;
-                failure = "unknown channel type " + TypeText(channel);
+                read.line = channel.line;
+                read.failure = "unknown channel type " + TypeText(channel);
                 return false;
             }
         }
@@ -102,24 +121,15 @@ bool StandInEngine::ReadGroupFile(const char* path, std::string& bytes, FileIden
 }
 
 bool StandInEngine::CheckChannelGroup(const char* path, std::string& message) {
-    if (path == nullptr || *path == '\0') {
-        message = Located("(no file name)", 0, "nothing to load");
+    GroupFileRead read;
+    if (!ReadGroupFile(path, read, false)) {
+        message = Located(NamedPath(path), read.line, read.failure);
         return false;
     }
-    std::string bytes;
-    FileIdentity file;
-    ParsedGroup parsed;
-    std::vector<GUID> types;
-    int line = 0;
-    std::string failure;
-    if (!ReadGroupFile(path, bytes, file, parsed, types, line, failure, false)) {
-        message = Located(path, line, failure);
-        return false;
-    }
-    for (size_t i = 0; i < parsed.channels.size(); ++i) {
-        const ParsedChannel& channel = parsed.channels[i];
+    for (size_t i = 0; i < read.parsed.channels.size(); ++i) {
+        const ParsedChannel& channel = read.parsed.channels[i];
         // A channel of the type, made only to be asked; it joins no group and is never set up.
-        const std::unique_ptr<Zem_Channel> made(CreateChannelOfType(types[i], 0, 0));
+        const std::unique_ptr<Zem_Channel> made(CreateChannelOfType(read.types[i], 0, 0));
         if (made == nullptr) {
             message = Located(path, channel.line,
                               "a channel of type " + TypeText(channel) + " could not be created");
@@ -183,16 +193,11 @@ bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const Parse
 }
 
 Zem_ChannelGroup* StandInEngine::LoadChannelGroup(const char* path, int /*flags*/) {
-    if (path == nullptr || *path == '\0') return FailLoad("(no file name)", 0, "nothing to load");
-    std::string bytes;
-    FileIdentity file;
-    ParsedGroup parsed;
-    std::vector<GUID> types;
-    int failedLine = 0;
-    std::string failure;
-    if (!ReadGroupFile(path, bytes, file, parsed, types, failedLine, failure, true)) {
-        return FailLoad(path, failedLine, failure);
-    }
+    GroupFileRead read;
+    if (!ReadGroupFile(path, read, true)) return FailLoad(NamedPath(path), read.line, read.failure);
+    const ParsedGroup& parsed = read.parsed;
+    const std::vector<GUID>& types = read.types;
+    const FileIdentity& file = read.file;
 
     LoadingMark mark(loadingFiles, file);
     std::unique_ptr<StandInChannelGroup> made(new StandInChannelGroup(path, parsed.groupGuid));

@@ -84,6 +84,8 @@ public:
         GUID guid;
         std::string name;        // empty: reachable by GUID only
         std::string moduleFile;  // the module that registered it; empty for the built-in types
+        // Another module whose registration of this GUID this one replaced, or empty.
+        std::string replacedModuleFile;
     };
     // Every registered type, in the order of registration.
     std::vector<ChannelTypeListing> ListChannelTypes() const;
@@ -118,6 +120,7 @@ private:
         GUID guid;
         std::string name;  // empty: reachable by GUID only
         std::string moduleFile;
+        std::string replacedModuleFile;
         bool hasDescriptor;
         ChannelType descriptor;
         // Shared, so that a creation holds it without copying it while the factory may register
@@ -130,11 +133,10 @@ private:
     // Group loading (GroupLoader.cpp).
     Zem_ChannelGroup* FailLoad(const std::string& path, int line, const std::string& message);
     // Reads the file, parses it and resolves its channel types: what a load and a check share.
-    // False with the line (0 for none) and the reason; a load (loading) also refuses a file that
-    // is being loaded further up.
-    bool ReadGroupFile(const char* path, std::string& bytes, FileIdentity& file,
-                       ParsedGroup& parsed, std::vector<GUID>& types, int& line,
-                       std::string& failure, bool loading);
+    // False with the line (0 for none) and the reason in read; a load (loading) also refuses a
+    // file that is being loaded further up.
+    struct GroupFileRead;
+    bool ReadGroupFile(const char* path, GroupFileRead& read, bool loading);
     bool AddConfiguredChannel(StandInChannelGroup& group, const ParsedChannel& parsed,
                               const GUID& type, std::string& failure, int& line);
     void DiscardGroup(const Zem_ChannelGroup* group);

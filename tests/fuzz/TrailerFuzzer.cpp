@@ -75,18 +75,19 @@ HANDLE FailingOpen(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HA
     return INVALID_HANDLE_VALUE;
 }
 
-// One file, rewritten for every input.
+// One file, rewritten for every input. The path is never destroyed: the exit handler that removes
+// the file is registered while the path is made, so it runs after the path's own destructor would.
 const std::string& FilePath() {
-    static const std::string path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "iu_trailer_XXXXXX").string();
-        const int fd = mkstemp(&pattern[0]);
+    static const std::string* const path = [] {
+        auto* pattern = new std::string(
+            (std::filesystem::temp_directory_path() / "iu_trailer_XXXXXX").string());
+        const int fd = mkstemp(&(*pattern)[0]);
         if (fd < 0) Fail("cannot create the temporary file");
         close(fd);
         std::atexit([] { unlink(FilePath().c_str()); });
         return pattern;
     }();
-    return path;
+    return *path;
 }
 
 void WriteFile(const uint8_t* data, size_t size) {

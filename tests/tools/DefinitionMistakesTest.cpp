@@ -140,7 +140,9 @@ TEST_F(DefinitionMistakes, EachMistakeOfThePageGivesTheMessagesItShows) {
                        "VantorGroup 1\nGuid {7E000000-0000-4000-8000-000000000001}\n");
             const ProgramOutcome run = Host({}, "describe Cat\n");
             EXPECT_EQ(run.exitCode, 1) << run.err;
-            return AsOnThePage(run);
+            const ProgramOutcome check = Check({"game/Pets.CGR"});
+            EXPECT_EQ(check.exitCode, 0) << check.err;
+            return AsOnThePage(run) + AsOnThePage(check);
         },
         // Text after a trailer, in the file of an interface that a class needs at start-up.
         [&] {
@@ -159,7 +161,9 @@ TEST_F(DefinitionMistakes, EachMistakeOfThePageGivesTheMessagesItShows) {
             const ProgramOutcome run = Host({}, "instances\n");
             EXPECT_EQ(run.exitCode, 3) << run.err;
             EXPECT_TRUE(Contains(run.err, "\n  note: " + combat + " declares Attack")) << run.err;
-            return AsOnThePage(run);
+            const ProgramOutcome check = Check({"game/Combat.CGR"});
+            EXPECT_EQ(check.exitCode, 1) << check.err;
+            return AsOnThePage(run) + AsOnThePage(check);
         },
         // A mistake in a file the project needs, with --quiet.
         [&] {

@@ -15,6 +15,7 @@
 #include "TestPlatform.h"
 #include "TrailerFiles.h"
 #include "VantorDefsFixture.h"
+#include "vantor/HostChannels.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +50,34 @@ TEST_F(VantorDefs, StampWithoutAGuidTakesTheFilesOwnGuidLineAndLeavesAStampedFil
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "already stamped with it; unchanged")) << run.out;
     EXPECT_EQ(ReadAll(path), DefinitionGroupText(5) + Trailer(5));
+}
+
+TEST_F(VantorDefs, StampDefinitionsOnlyLeavesAGroupFileWithoutADefinitionChannelAsItIs) {
+    // A project's own group file: its channel is of another type, by name or by type GUID.
+    const std::string projectText = GroupHeader(7) + "Channel Probe\nvalue = 1\n";
+    const std::string project = tree.Write("Project.CGR", projectText);
+    ProgramOutcome run = Start({"stamp", "--definitions-only", project});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, project + ": no Definition channel (left as it is)\n");
+    EXPECT_EQ(ReadAll(project), projectText);
+
+    // A definition group file, its channel named or given by type GUID, is stamped as without
+    // the option.
+    const std::string byGuidText =
+        GroupHeader(8) + "Channel " + FormatGuidText(kDefinitionChannelType) +
+        "\n# (text after the type GUID, so that the file's end is no trailer by itself)\n";
+    for (const std::string& text : {DefinitionGroupText(8), byGuidText}) {
+        const std::string path = tree.Write("Shapes.CGR", text);
+        run = Start({"stamp", "--definitions-only", path});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadAll(path), text + Trailer(8));
+    }
+
+    // A file that does not parse is stamp's to refuse, with its reason.
+    const std::string broken = tree.Write("Broken.CGR", "not a group file\n");
+    run = Start({"stamp", "--definitions-only", broken});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadAll(broken), "not a group file\n");
 }
 
 TEST_F(VantorDefs, AGuidThatDiffersFromTheGuidLineIsRefusedUnlessForced) {

@@ -190,9 +190,12 @@ TEST_F(VantorHostOnATerminal, CtrlCInAHistorySearchLeavesTheSearchForAFreshPromp
     auto host = Start();
     ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
     host->Type("get crate-1 Shape.Area\r");
+    ASSERT_TRUE(host->WaitFor("crate-1 Shape.Area = 2.5", kPatience)) << host->Output();
     ASSERT_TRUE(host->WaitFor("vantor> ", kPatience)) << host->Output();
-    host->Type("\x12Shape");
-    ASSERT_TRUE(host->WaitFor("Shape", kPatience)) << host->Output();
+    host->Type("\x12");
+    ASSERT_TRUE(host->WaitFor("bck:", kPatience)) << "the search's prompt\n" << host->Output();
+    host->Type("Sha");
+    ASSERT_TRUE(host->WaitFor("Shape.Area", kPatience)) << "the line found\n" << host->Output();
     host->Type("\x03");
     ASSERT_TRUE(host->WaitFor("vantor> ", kPatience)) << "Ctrl-C left the search\n"
                                                       << host->Output();

@@ -13,12 +13,35 @@
 #include "DefsFileCommands.h"
 #include "DiffCommand.h"
 #include "GraphCommand.h"
+#include "GroupFileParser.h"
 #include "GuidCommand.h"
 #include "GuidText.h"
+#include "HostFiles.h"
 #include "OutputFormat.h"
 #include "WhichCommand.h"
+#include "vantor/HostChannels.h"
 
 namespace {
+
+// True when the file parses as a group file that holds no definition channel (a project's own
+// group file, say): stamp --definitions-only leaves such a file as it is. A file that cannot be
+// read or does not parse is left to stamp, which says why.
+bool ParsesWithoutDefinitionChannel(const std::string& path) {
+    std::string bytes;
+    std::string error;
+    ParsedGroup group;
+    GroupFileError parseError;
+    if (!ReadRegularFile(path, bytes, error) || !ParseGroupFile(bytes, group, parseError)) {
+        return false;
+    }
+    for (const ParsedChannel& channel : group.channels) {
+        if (channel.typeIsGuid ? GuidEquals(channel.typeGuid, kDefinitionChannelType)
+                               : channel.typeText == kDefinitionChannelName) {
+            return false;
+        }
+    }
+    return true;
+}
 
 int Scan(const std::string& root, OutputFormat format) {
     std::vector<ScannedFile> found;
@@ -51,7 +74,7 @@ struct CommandArguments {
 };
 constexpr CommandArguments kCommands[] = {
     {"show", "FILE"},
-    {"stamp", "FILE [GUID] [--force]"},
+    {"stamp", "FILE [GUID] [--force] [--definitions-only]"},
     {"strip", "FILE"},
     {"check", "[--app DIR] FILE..."},
     {"scan", "DIR [--format text|tsv|json]"},
@@ -176,6 +199,10 @@ int main(int argc, char** argv) {
             },
             "GUID"));
     stamp->add_flag("--force", force, "Stamp GUID even when it differs from the Guid line");
+    bool definitionsOnly = false;
+    stamp->add_flag("--definitions-only", definitionsOnly,
+                    "Leave FILE as it is when it holds no Definition channel (a project's own "
+                    "group file): only definition group files carry a trailer");
 
     CLI::App* strip = AddFileCommand(
         app, "strip", "Remove FILE's definition trailer, and any old trailer left inside it", path);
@@ -254,7 +281,13 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }
     if (show->parsed()) return ShowTrailer(path);
-    if (stamp->parsed()) return StampFile(path, guidText, force);
+    if (stamp->parsed()) {
+        if (definitionsOnly && ParsesWithoutDefinitionChannel(path)) {
+            std::cout << path << ": no Definition channel (left as it is)\n";
+            return kExitDone;
+        }
+        return StampFile(path, guidText, force);
+    }
     if (strip->parsed()) return StripFile(path);
     if (check->parsed()) return CheckFiles(checked, application);
     if (diff->parsed()) {

@@ -1,5 +1,6 @@
-// CommandTable.cpp - The table of vantor-host's commands: names, arguments, help texts, examples
-// and handlers (the handlers live in one file per family, CommandHandlers.h).
+// CommandTable.cpp - The table of vantor-host's commands: names, argument patterns, help texts,
+// examples and handlers (the handlers live in one file per family, CommandHandlers.h); usages,
+// the match of a line's words against a pattern, and what each place of it may hold.
 #include "CommandTable.h"
 
 #include <iterator>
@@ -20,8 +21,10 @@ constexpr CommandSpec kCommands[] = {
      "it stops at its first refused line, which refuses the source line with FILE:LINE: reason. "
      "A relative FILE is found beside the script that sources it, or in the current directory "
      "at the prompt. Scripts may source others, 16 deep.",
-     "Its lines are echoed as a script's are. A refusal inside names both: `outer.vhs:4: "
-     "checks.vhs:2: expected ...`.",
+     "Its lines are echoed as a script's are. A refusal inside names both, each script by the "
+     "path it was found at: `outer.vhs:4: checks.vhs:2: expected ...` (`lib/checks.vhs:2` for "
+     "a `source checks.vhs` in `lib/outer.vhs`). Too deep a chain names its outermost and "
+     "innermost lines and the depth between.",
      "source checks.vhs", &commands::Source},
     {"load", "class|interface ITEM", "find a definition, loading its group file when needed",
      "Asks the registry for the class or interface (GetOrInitInterfaceComb, GetOrInitInterface), "
@@ -72,7 +75,8 @@ constexpr CommandSpec kCommands[] = {
     {"types", "", "the channel types: name, GUID and the module that registered each",
      "One row per channel type the engine knows: the name Channel lines give, its GUID, and the "
      "channel module it came from ((built in) for the host's own). Two types of one name are "
-     "named in a warning after the table: a Channel line naming it gets the first.",
+     "named in a warning after the table: a Channel line naming it gets the first; so is a "
+     "module that registers a GUID another module registered before, which it replaces.",
      "Columns: `type` (the name its descriptor gives; `-` for none), `GUID`, `module` (the module "
      "file, or `(built in)`). Then `warning: 2 types are named 'Lamp': {GUID} from "
      "<app>/channels/A.so and {GUID} from <app>/channels/B.so; a Channel line naming it gets the "

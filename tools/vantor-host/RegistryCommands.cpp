@@ -179,6 +179,14 @@ bool Types(HostCommands& host, const Words&, std::string&) {
                    << " are named " << Quoted(entry.first) << ": " << Join(which, " and ")
                    << "; a Channel line naming it gets the first\n";
     }
+    // A module of a GUID another module registered before takes its place.
+    for (const StandInEngine::ChannelTypeListing& type : types) {
+        if (type.replacedModuleFile.empty()) continue;
+        host.Out() << "warning: " << session.Shorten(type.moduleFile) << " registers "
+                   << FormatGuidText(type.guid) << " again, in the place of "
+                   << session.Shorten(type.replacedModuleFile)
+                   << "; channels of that GUID come from the later\n";
+    }
     return true;
 }
 
