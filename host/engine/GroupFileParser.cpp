@@ -1,9 +1,9 @@
 // GroupFileParser.cpp - Line-by-line reading of group files.
 #include "GroupFileParser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 #include "GuidText.h"
 #include "TrailerFiles.h"
@@ -44,8 +44,15 @@ std::string Quote(std::string_view text) {
     return "'" + Escaped(text.substr(0, kShown)) + "...'";
 }
 
-std::string GuidBytes(const GUID& guid) {
-    return std::string(reinterpret_cast<const char*>(&guid), sizeof guid);
+// A channel's identity as the parser meets it: the item GUID of its Guid setting, and the line.
+struct Declared {
+    GUID item;
+    int line;
+};
+
+bool ByItemThenLine(const Declared& a, const Declared& b) {
+    const int order = std::memcmp(&a.item, &b.item, sizeof a.item);
+    return order != 0 ? order < 0 : a.line < b.line;
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -149,25 +156,40 @@ private:
                                         std::to_string(settings[i].line) + ")");
             }
         }
-        if (key == kItemGuidKey && !Identity(number, value)) return false;
+        if (key == kItemGuidKey) {
+            // A Guid that is no GUID declares nothing; the channel itself refuses it.
+            GUID item{};
+            if (ParseGuidText(value, item)) identities.push_back(Declared{item, number});
+        }
         settings.push_back(ChannelSetting{key, value, number});
         return true;
     }
 
+public:
     // A channel's Guid setting is its identity in the group: no two channels may share one.
-    bool Identity(int number, std::string_view value) {
-        GUID item{};
-        if (!ParseGuidText(value, item)) return true;  // the channel itself refuses it
-        const auto known = identities.emplace(GuidBytes(item), number);
-        if (!known.second) {
-            return Fail(number, "the identity " + FormatGuidText(group.groupGuid) + "/" +
-                                    FormatGuidText(item) + " is already declared on line " +
-                                    std::to_string(known.first->second));
+    // Checked once the lines are read, sorted (cheaper than a lookup per setting); the refusal
+    // names the second declaration that comes first in the file.
+    bool CheckIdentities() {
+        std::sort(identities.begin(), identities.end(), ByItemThenLine);
+        // Only the second declaration of each item matters: the earliest of those is refused.
+        const Declared* first = nullptr;
+        const Declared* again = nullptr;
+        size_t runStart = 0;
+        for (size_t i = 1; i < identities.size(); ++i) {
+            if (!GuidEquals(identities[i - 1].item, identities[i].item)) {
+                runStart = i;
+            } else if (i == runStart + 1 &&
+                       (again == nullptr || identities[i].line < again->line)) {
+                first = &identities[runStart];
+                again = &identities[i];
+            }
         }
-        return true;
+        if (again == nullptr) return true;
+        return Fail(again->line, "the identity " + FormatGuidText(group.groupGuid) + "/" +
+                                     FormatGuidText(again->item) + " is already declared on line " +
+                                     std::to_string(first->line));
     }
 
-public:
     // Points every channel at its settings, once the row no longer moves.
     void LinkSettings() {
         for (size_t c = 0; c < group.channels.size(); ++c) {
@@ -194,6 +216,7 @@ public:
         group.settings.reserve(equals);
         group.channels.reserve(channels);
         firstSettings.reserve(channels);
+        identities.reserve(channels);  // a Guid setting per channel at most
     }
 
 private:
@@ -201,8 +224,7 @@ private:
     GroupFileError& error;
     GroupFileLineReader lines;
     std::vector<size_t> firstSettings;  // per channel, its first setting's index
-    // The item GUIDs of the Guid settings so far (their 16 bytes), with their lines.
-    std::unordered_map<std::string, int> identities;
+    std::vector<Declared> identities;   // the Guid settings so far, in file order
 };
 
 }  // namespace
@@ -302,7 +324,7 @@ bool ParseGroupFile(std::string_view bytes, ParsedGroup& group, GroupFileError& 
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!parser.Line(number, line)) return false;
     }
-    if (!parser.End(number > 0 ? number : 1)) return false;
+    if (!parser.End(number > 0 ? number : 1) || !parser.CheckIdentities()) return false;
     parser.LinkSettings();
     if (group.hasTrailer && !GuidEquals(trailerGuid, group.groupGuid)) {
         return parser.Fail(group.guidLine,

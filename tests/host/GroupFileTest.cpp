@@ -351,6 +351,12 @@ TEST(GroupFileParser, RefusesAnIdentityGivenTwiceAByteOrderMarkAndShowsRawBytesE
         // Compared as GUIDs, in either case, across channels of any type.
         {header + "Channel A\nGuid = " + item + "\nChannel B\nGuid = " + lower + "\n",
          "6: the identity " + identity + " is already declared on line 4"},
+        // Of two items declared twice, the one declared again first is named.
+        {header + "Channel A\nGuid = " + item + "\nChannel B\nGuid = " +
+             FormatGuidText(TestGuid(12)) + "\nChannel C\nGuid = " + FormatGuidText(TestGuid(12)) +
+             "\nChannel D\nGuid = " + item + "\n",
+         "8: the identity " + FormatGuidText(TestGuid(1)) + "/" + FormatGuidText(TestGuid(12)) +
+             " is already declared on line 6"},
         {header + "Channel A\nGuid = " + item + "\nGuid = " + item + "\n",
          "5: setting 'Guid' given twice (first on line 4)"},
         // A Guid that is no GUID is its channel's to refuse, and declares nothing.

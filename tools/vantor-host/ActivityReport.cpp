@@ -12,6 +12,7 @@ void HostCommands::ReportActivity() {
     const std::string hostInclude = session.HostIncludeDirectory();
     // What the host sees of the files the module passed over meanwhile, each said once.
     std::vector<std::string> notes;
+    DefinitionFileNotes files(session);
     const auto note = [&](const std::string& text) {
         if (!text.empty() && session.FirstTimeNoted(text)) notes.push_back(text);
     };
@@ -22,14 +23,12 @@ void HostCommands::ReportActivity() {
             out << indent << "load " << session.Shorten(step.path)
                 << (step.kind == HostActivity::FailedGroup ? "  (failed)" : "") << "\n";
             if (step.kind == HostActivity::FailedGroup) {
-                for (const std::string& behind : UnusableFilesBehind(session, step.path)) {
+                for (const std::string& behind : files.UnusableFilesBehind(step.path)) {
                     note(behind);
                 }
             } else {
-                note(StaleCopyNote(session, step.path));
-                for (const std::string& shadowed : ShadowedFileNotes(session, step.path)) {
-                    note(shadowed);
-                }
+                note(files.StaleCopy(step.path));
+                for (const std::string& shadowed : files.Shadowed(step.path)) note(shadowed);
             }
             continue;
         }
