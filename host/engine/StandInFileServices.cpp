@@ -147,25 +147,29 @@ bool StartFileBeside(const std::string& target, hostfs::File& file, std::string&
 
 }  // namespace
 
-bool ReadWholeFile(const char* path, uint8_t*& bytes, int& size) {
-    hostfs::File file;
+EngineFile* OpenWholeFile(const char* path, int& size) {
+    std::unique_ptr<EngineFile> opened(new (std::nothrow) EngineFile());
+    if (opened == nullptr) return nullptr;
     std::string error;
     uint64_t fileSize = 0;
     // Only regular files below 2 GiB: sizes are ints throughout the engine.
-    if (!file.OpenRegularForReading(path, error) || !file.Size(fileSize) || fileSize > 0x7FFFFFFF) {
-        return false;
+    if (!opened->file.OpenRegularForReading(path, error) || !opened->file.Size(fileSize) ||
+        fileSize > 0x7FFFFFFF) {
+        return nullptr;
     }
-    const size_t length = static_cast<size_t>(fileSize);
-    auto* data = static_cast<uint8_t*>(AllocateBytes(length > 0 ? length : 1));
-    if (data == nullptr) return false;
+    size = static_cast<int>(fileSize);
+    return opened.release();
+}
+
+bool ReadWholeAndClose(EngineFile* file, void* bytes, int size) {
+    if (file == nullptr) return false;
     size_t got = 0;
-    if (!file.ReadAt(0, data, length, got) || got != length) {  // unreadable, or changed meanwhile
-        FreeBytes(data);
-        return false;
-    }
-    bytes = data;
-    size = static_cast<int>(length);
-    return true;
+    // Unreadable, or changed meanwhile: fewer bytes than the size taken at the open.
+    const bool read = bytes != nullptr &&
+                      file->file.ReadAt(0, bytes, static_cast<size_t>(size), got) &&
+                      got == static_cast<size_t>(size);
+    delete file;
+    return read;
 }
 
 EngineFile* BeginFileBeside(const char* target) {
