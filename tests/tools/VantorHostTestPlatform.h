@@ -92,10 +92,10 @@ private:
     std::string error;
 };
 
-// Windows only: runs program with arguments in a process group of its own on this process's
-// console (one is made when there is none), its output written to outPath, and once that output
-// holds text raises the console's break event (Ctrl-Break) for that group alone. The exit status;
-// -1 when it did not end within milliseconds, or nothing could be raised (error then says why).
+// Windows only: runs program with arguments on a console of its own, its output written to
+// outPath, and once that output holds text raises Ctrl-C on that console (joined for the
+// moment). The exit status; -1 when it did not end within milliseconds, or nothing could be
+// raised (error then says why).
 int RunAndRaiseConsoleBreak(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& outPath, const std::string& text, int milliseconds,
                             std::string& error);

@@ -83,49 +83,42 @@ std::string FileText(const std::string& path) {
 int RunAndRaiseConsoleBreak(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& outPath, const std::string& text, int milliseconds,
                             std::string& error) {
-    // Without a console of its own the program gets a new one, which this process then joins
-    // to raise the event on it.
-    const bool ownConsole = GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS);
+    // The program gets a console of its own, which this process joins for the moment of the
+    // event: Ctrl-C raised on it reaches the program (and this process, which lets it pass), and
+    // never whatever else shares this process's own console.
     SetConsoleCtrlHandler(IgnoreBreak, TRUE);
-    const DWORD flags = CREATE_NEW_PROCESS_GROUP | (ownConsole ? 0 : CREATE_NEW_CONSOLE);
     testplatform::StartedProgram started;
-    if (!testplatform::StartProgram(program, arguments, outPath, flags, started)) {
+    if (!testplatform::StartProgram(program, arguments, outPath, CREATE_NEW_CONSOLE, started)) {
         error = "cannot start " + program;
         return -1;
     }
-    PROCESS_INFORMATION process{};
-    process.hProcess = started.handle;
-    process.dwProcessId = started.id;
-    // The new console is there once the program runs: joined as soon as it can be.
-    bool joined = ownConsole;
-    for (int tries = 0; !joined && tries < 20; ++tries) {
-        joined = AttachConsole(process.dwProcessId) != FALSE;
-        if (!joined) Sleep(50);
+    const HANDLE process = started.handle;
+    int waited = 0;
+    while (FileText(outPath).find(text) == std::string::npos && waited < milliseconds &&
+           WaitForSingleObject(process, 50) == WAIT_TIMEOUT) {
+        waited += 50;
     }
-    if (joined) {
-        int waited = 0;
-        while (FileText(outPath).find(text) == std::string::npos && waited < milliseconds &&
-               WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
-            waited += 50;
-        }
+    const bool hadConsole = GetConsoleWindow() != nullptr;
+    FreeConsole();
+    bool joined = false;
+    for (int tries = 0; !joined && tries < 20; ++tries) {
+        joined = AttachConsole(started.id) != FALSE;
+        if (!joined) Sleep(50);
     }
     int status = -1;
     if (!joined) {
         error = "the program's console cannot be joined here";
-        TerminateProcess(process.hProcess, 1);
-    } else if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId)) {
-        error = "the break event cannot be raised here";
-        TerminateProcess(process.hProcess, 1);
-    } else if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(milliseconds)) ==
-               WAIT_OBJECT_0) {
+    } else if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+        error = "the console's Ctrl-C event cannot be raised here";
+    } else if (WaitForSingleObject(process, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0) {
         DWORD code = 0;
-        if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
-    } else {
-        TerminateProcess(process.hProcess, 1);
+        if (GetExitCodeProcess(process, &code)) status = static_cast<int>(code);
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    if (joined && !ownConsole) FreeConsole();
-    CloseHandle(process.hProcess);
+    if (joined) FreeConsole();
+    if (hadConsole) AttachConsole(ATTACH_PARENT_PROCESS);
+    if (status < 0) TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
     return status;
 }
 
