@@ -14,9 +14,11 @@
 ChannelFeedback* NewChannelFeedback();
 // The receiver for a new message sink of that name, owned by the sink, or null.
 DebugMessageReceiver* NewDebugMessageReceiver(const char* sinkName);
-// Reads the whole regular file at path (below 2 GiB) into new storage (AllocateBytes); false,
-// with nothing allocated, when it cannot.
-bool ReadWholeFile(const char* path, uint8_t*& bytes, int& size);
+// Opens the regular file at path for a whole read (below 2 GiB) and gives its size; null when it
+// cannot. ReadWholeAndClose then reads it into bytes, exactly size of them (false when that
+// fails, the file changed meanwhile, or bytes is null), and closes and frees it in every case.
+EngineFile* OpenWholeFile(const char* path, int& size);
+bool ReadWholeAndClose(EngineFile* file, void* bytes, int size);
 // Starts a save: a new temporary file beside target, nothing replaced yet; null when it cannot
 // be made (the reason is the system's last error).
 EngineFile* BeginFileBeside(const char* target);

@@ -41,9 +41,14 @@ void ZemFileLoader::Reset() {
 bool ZemFileLoader::LoadFile(const char* path) {
     Reset();
     if (path == nullptr) return false;
-    uint8_t* data = nullptr;
     int size = 0;
-    if (!ReadWholeFile(path, data, size)) return false;
+    EngineFile* file = OpenWholeFile(path, size);
+    if (file == nullptr) return false;
+    auto* data = static_cast<uint8_t*>(AllocateBytes(size > 0 ? static_cast<size_t>(size) : 1));
+    if (!ReadWholeAndClose(file, data, size)) {
+        FreeBytes(data);
+        return false;
+    }
     buffer = data;
     bufferSize = size;
     ownsBuffer = true;

@@ -31,25 +31,34 @@ int Length(const char* text) {
 
 }  // namespace
 
-bool ReadWholeFile(const char* path, uint8_t*& bytes, int& size) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+EngineFile* OpenWholeFile(const char* path, int& size) {
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
     DWORD high = 0;
-    const DWORD length = GetFileSize(file, &high);
-    bool ok = length != INVALID_FILE_SIZE && high == 0 && length <= 0x7FFFFFFF;
-    auto* data = ok ? static_cast<uint8_t*>(AllocateBytes(length > 0 ? length : 1)) : nullptr;
-    DWORD got = 0;
-    ok = data != nullptr &&
-         (length == 0 || (ReadFile(file, data, length, &got, nullptr) && got == length));
-    CloseHandle(file);
-    if (!ok) {
-        FreeBytes(data);
-        return false;
+    const DWORD length = GetFileSize(handle, &high);
+    auto* file = length != INVALID_FILE_SIZE && high == 0 && length <= 0x7FFFFFFF
+                     ? static_cast<EngineFile*>(AllocateBytes(sizeof(EngineFile)))
+                     : nullptr;
+    if (file == nullptr) {
+        CloseHandle(handle);
+        return nullptr;
     }
-    bytes = data;
+    file->handle = handle;
     size = static_cast<int>(length);
-    return true;
+    return file;
+}
+
+bool ReadWholeAndClose(EngineFile* file, void* bytes, int size) {
+    if (file == nullptr) return false;
+    DWORD got = 0;
+    const bool read =
+        bytes != nullptr &&
+        (size == 0 || (ReadFile(file->handle, bytes, static_cast<DWORD>(size), &got, nullptr) &&
+                       got == static_cast<DWORD>(size)));
+    CloseHandle(file->handle);
+    FreeBytes(file);
+    return read;
 }
 
 EngineFile* BeginFileBeside(const char* target) {
