@@ -27,9 +27,9 @@
 
 #include "BenchFakes.h"
 #include "BenchTargets.h"
-#include "DefinitionTrailer.h"
 #include "StandInEngine.h"
 #include "SystemCallCounter.h"
+#include "TrailerFiles.h"
 #include "definitions/InterfaceGroupScan.h"
 
 namespace {

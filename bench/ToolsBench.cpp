@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "BenchTargets.h"
-#include "DefinitionTrailer.h"
+#include "TrailerFiles.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostCommands.h"

@@ -32,3 +32,6 @@ foreach(pc vantor vantor-objects)
 endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/vantor)
+# The documentation beside it, laid out as in the source tree so that its links hold.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/vantor)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION share/doc/vantor/docs)

@@ -3,25 +3,19 @@
 #include "module/Contained.h"
 #include "module/Owned.h"
 #include "registry/Oru_InterfaceUnique.h"
+#include "registry/PartnerPosition.h"
 #include "registry/SavedInterfaceValues.h"
 
 namespace {
 
 // The position of the new class that takes the values at position of the old class, which holds
-// item; -1 when there is none. Positions holding the same interface object pair in order: the
-// k-th of the old class with the k-th of the new one, so no position's values land in another's
-// place (a morph into the instance's own class keeps every value where it was). An interface the
-// new class holds more often than the old one is written at its lower positions.
-int PartnerPosition(InterfaceCombination& oldClass, int position, Interface* item,
-                    InterfaceCombination& newClass) {
-    int earlier = 0;
-    for (int p = 0; p < position; ++p) {
-        if (oldClass.GetClassInterface(p) == item) ++earlier;
-    }
-    for (int j = 0; j < newClass.GetClassInterfaceCount(); ++j) {
-        if (newClass.GetClassInterface(j) == item && earlier-- == 0) return j;
-    }
-    return -1;
+// item; -1 when there is none (the pairing rule of PartnerPosition.h over the classes' positions).
+int PartnerIn(InterfaceCombination& oldClass, int position, Interface* item,
+              InterfaceCombination& newClass) {
+    return PartnerPosition(
+        item, position, [&](int p) { return oldClass.GetClassInterface(p); },
+        [&] { return newClass.GetClassInterfaceCount(); },
+        [&](int q) { return newClass.GetClassInterface(q); });
 }
 
 // Holds the forced ID for the length of the adoption and clears it to -1 however it ends.
@@ -88,7 +82,7 @@ void Morph(Oru_InterfaceUnique& registry, int id, ClassDef classDef) {
     for (int i = 0; i < oldClass->GetClassInterfaceCount(); ++i) {
         Interface* shared = oldClass->GetClassInterface(i);
         if (shared == nullptr) continue;
-        const int target = PartnerPosition(*oldClass, i, shared, *newClass);
+        const int target = PartnerIn(*oldClass, i, shared, *newClass);
         if (target < 0) continue;
         const int storage = oldClass->GetInstanceStorageIndex(oldInstanceIndex, i);
         Owned<SavedInterfaceValues> values = SaveValues(*shared, storage, target);

@@ -28,13 +28,16 @@ public:
     Oru_InterfaceUnique& operator=(const Oru_InterfaceUnique&) = delete;
     ~Oru_InterfaceUnique() override;
 
+    // Life and events (RegistryChannel.cpp).
     // Subscribes to host events 2, 3 and 4.
     void OneTimeInitialize() override;
     // Event 4 renews the owned InterfaceManagement and ProfileOO; events 2 and 3 open and close a
     // profiled frame while profiling is on; other events do nothing.
     void DoEvent(int event, uint64_t argument) override;
 
-    // ---- Interface and class registries ----
+    // ---- Interface and class registries (RegistryChannel.cpp) ----
+    // One slot per registered interface or class (added once), found by item GUID or slot; a
+    // removed interface is first announced to every class (CheckInterfaceRemoval).
     virtual int AddInterface(Interface* item);
     virtual void RemoveInterface(Interface* item);
     // The MSVC C++ ABI lays adjacent overloads out in reverse order of declaration: there each
@@ -58,7 +61,9 @@ public:
     virtual InterfaceCombination* GetInterfaceComb(int slot);
 #endif
 
-    // ---- Class-instance IDs ----
+    // ---- Class-instance IDs (InstanceIds.cpp) ----
+    // An ID names one record (class slot, instance number, instance) until it is removed; while
+    // a morph forces an ID (forceNewID_), the next new ID is that one.
     virtual int GetNewUniqueClassInstanceID(int classIndex, int instanceIndex,
                                             ClassInstance* instance);
     virtual UniqueCombinationInstanceInfo* GetUniqueCombinationInstanceInfo(int id);
@@ -66,7 +71,9 @@ public:
 
     virtual int GetInterfaceClassCount();
 
-    // ---- Cache links and get-or-load ----
+    // ---- Cache links (MemberLookup.cpp) and get-or-load (GetOrLoad.cpp) ----
+    // A lookup of what is registered, else the definition group found on disk, copied into the
+    // project when it lies in the host's Include, and loaded; null when nothing defines it.
     virtual void ReleaseCacheLink(InterfaceCacheLink* link, InterfaceDef def);
     virtual void InitCacheLink(InterfaceDef def, InterfaceCacheLink* link, int memberIndex);
     virtual Interface* GetOrInitInterface(InterfaceDef def);
@@ -74,13 +81,16 @@ public:
     virtual void ResetMemerInstance(ClassInstance* instance, InterfaceDef def, int memberIndex);
     virtual void SetLoadingGroup(const char* path, GUID groupGuid);
 
-    // ---- References ----
+    // ---- References (InstanceIds.cpp) ----
+    // Weak references to an ID: valid until released, invalidated with the ID, never reused.
     virtual int GetClassInstanceIDRef(int id);
     virtual bool GetIfReferenceIsValid(int id, int referenceID);
     virtual void ReleaseClassInstanceIDRef(int id, int referenceID);
     virtual void InvalidateClassInstanceIDRefs(int id);
 
-    // ---- Members, current function, morphing, private state ----
+    // ---- Members, current function, private state (MemberLookup.cpp); morphing (Morph.cpp) ----
+    // Members are found through the instance's class by interface and index; a morph carries
+    // the shared interfaces' values to the new class under the same ID.
     virtual MemberInstance* GetMember(int id, InterfaceDef def, int memberIndex);
     virtual MemberInstance* GetMemberOfInterface(InterfaceDef def, int memberIndex);
     virtual MemberInstance* GetMemberOfClass(ClassDef classDef, InterfaceDef def, int memberIndex);
@@ -90,7 +100,10 @@ public:
     virtual void MorphClassInstance(int id, ClassDef classDef);
     virtual bool CheckPrivateState(Zem_ChannelGroup* group, InterfaceDef def, int memberIndex);
 
-    // ---- Profiling and the rest ----
+    // ---- Profiling (Profiling.cpp, ProfileOO) and the rest ----
+    // Function times reach the profiler only while profiling is on; LookupMember and CacheMiss
+    // are hooks that do nothing (MemberLookup.cpp); LoadAllProjectFiles (GetOrLoad.cpp) loads the
+    // project's definitions; GetReferenceLists (InstanceIds.cpp) lends out the reference slots.
     virtual void SetEnableProfiling(bool enable);
     virtual bool GetEnableProfiling();
     virtual void AddFunctionTime(double time, int groupIndex, int channelIndex,

@@ -1,97 +1,24 @@
-// FileTransfer.cpp - Byte-exact file and memory transfer for the stand-in engine.
+// FileTransfer.cpp - Byte-exact file and memory transfer: ZemFileLoader, ZemFileSaver and
+// Zem_String.
+//
+// Part of the contract every module links: no C++ library. The files themselves are the engine
+// library's (ContractServices.h): a whole read, and a save to a file beside its target that
+// replaces the target only when finished whole.
 #include "vantor/FileTransfer.h"
 
-#include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <new>
-#include <string>
-
-#include "FileSystem.h"
+#include "ContractServices.h"
 #include "vantor/Platform.h"
-
-struct ZemFileSaver::PendingFile {
-    hostfs::File file;
-    std::string temporaryPath;
-    std::string targetPath;
-};
 
 namespace {
 
-// Where the directory part of path ends: after its last separator ('/' is taken too, as the
-// Windows file services take it), or 0.
-size_t NameStart(const std::string& path) {
-    const size_t separator = path.find_last_of(std::string(kPathSeparatorText) + "/");
-    return separator == std::string::npos ? 0 : separator + 1;
+void CopyBytes(void* target, const void* source, int count) {
+    if (count > 0) __builtin_memcpy(target, source, static_cast<size_t>(count));
 }
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The name of a temporary file for a target named name: exactly as long as name, so that it
-// fits wherever the target fits (a path limit, a name limit), and never taken for the target or
-// for a file of its kind: "." + the start of name + "~" + up to 8 characters of a unique tail,
-// shortened to "~" + tail or the tail alone for names of two or one character. The tail has
-// lower-case letters and digits only: no extension, and names stay apart where case is ignored.
-std::string TemporaryName(const std::string& name, uint64_t unique) {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    const size_t length = name.size();
-    const size_t marks = length >= 3 ? 2 : length - 1;  // the "." and the "~" that fit
-    const size_t tailLength = std::min<size_t>(8, length - marks);
-    std::string temporary;
-    if (marks == 2) temporary = "." + name.substr(0, length - 2 - tailLength);
-    if (marks >= 1) temporary += "~";
-    for (size_t i = 0; i < tailLength; ++i) {
-        temporary += kDigits[unique % 36];
-        unique /= 36;
-    }
-    return temporary;
-}
-
-// Mixes the bits of value, so that neighbouring inputs give unrelated tails.
-uint64_t Mixed(uint64_t value) {
-    value += 0x9E3779B97F4A7C15u;
-    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
-    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
-    return value ^ (value >> 31);
-}
-
-// Creates a new file beside target under a temporary name of the same length (TemporaryName) and
-// keeps it open in file; temporary is its path. A name taken already is never reused: another
-// is tried.
-bool CreateTemporaryBeside(const std::string& target, hostfs::File& file, std::string& temporary) {
-    const size_t nameStart = NameStart(target);
-    const std::string directory = target.substr(0, nameStart);
-    const std::string name = target.substr(nameStart);
-    if (name.empty()) {  // a directory, not a file to save
-        hostfs::SetInvalidArgument();
-        return false;
-    }
-    static uint64_t counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        const uint64_t unique = Mixed((static_cast<uint64_t>(hostfs::ProcessNumber()) << 32) ^
-                                      ++counter ^ (static_cast<uint64_t>(ticks) << 20));
-        const std::string candidate = TemporaryName(name, unique);
-        if (SameNameIgnoringCase(candidate, name)) continue;  // a one-character name's own
-        temporary = directory + candidate;
-        bool exists = false;
-        if (file.CreateNew(temporary, exists)) return true;
-        if (!exists) return false;
-    }
-    return false;
+int TextLength(const char* text) {
+    int length = 0;
+    while (text[length] != '\0' && length < 0x7FFFFFF0) ++length;
+    return length;
 }
 
 }  // namespace
@@ -104,7 +31,7 @@ ZemFileLoader::ZemFileLoader()
 ZemFileLoader::~ZemFileLoader() { Reset(); }
 
 void ZemFileLoader::Reset() {
-    if (ownsBuffer) std::free(buffer);
+    if (ownsBuffer) FreeBytes(buffer);
     buffer = nullptr;
     bufferSize = 0;
     readPosition = 0;
@@ -114,23 +41,16 @@ void ZemFileLoader::Reset() {
 bool ZemFileLoader::LoadFile(const char* path) {
     Reset();
     if (path == nullptr) return false;
-    hostfs::File file;
-    std::string error;
-    uint64_t fileSize = 0;
-    // Only regular files below 2 GiB: sizes are ints throughout the engine.
-    if (!file.OpenRegularForReading(path, error) || !file.Size(fileSize) || fileSize > 0x7FFFFFFF) {
-        return false;
-    }
-    const size_t size = static_cast<size_t>(fileSize);
-    uint8_t* data = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
-    if (data == nullptr) return false;
-    size_t got = 0;
-    if (!file.ReadAt(0, data, size, got) || got != size) {  // unreadable, or changed meanwhile
-        std::free(data);
+    int size = 0;
+    EngineFile* file = OpenWholeFile(path, size);
+    if (file == nullptr) return false;
+    auto* data = static_cast<uint8_t*>(AllocateBytes(size > 0 ? static_cast<size_t>(size) : 1));
+    if (!ReadWholeAndClose(file, data, size)) {
+        FreeBytes(data);
         return false;
     }
     buffer = data;
-    bufferSize = static_cast<int>(size);
+    bufferSize = size;
     ownsBuffer = true;
     return true;
 }
@@ -144,7 +64,7 @@ void ZemFileLoader::SetBuffer(void* data, int size, bool takeOwnership) {
 
 bool ZemFileLoader::ReadData(void* out, int size) {
     if (size < 0 || size > bufferSize - readPosition || (out == nullptr && size > 0)) return false;
-    if (size > 0) std::memcpy(out, buffer + readPosition, static_cast<size_t>(size));
+    CopyBytes(out, buffer + readPosition, size);
     readPosition += size;
     return true;
 }
@@ -162,7 +82,7 @@ bool ZemFileLoader::ReadText(char* out, int outSize) {
     }
     if (out != nullptr && outSize > 0) {
         const int kept = length < outSize - 1 ? length : outSize - 1;
-        std::memcpy(out, buffer + readPosition, static_cast<size_t>(kept));
+        CopyBytes(out, buffer + readPosition, kept);
         out[kept] = '\0';
     }
     readPosition += length;
@@ -181,45 +101,21 @@ ZemFileSaver::ZemFileSaver()
 
 ZemFileSaver::~ZemFileSaver() {
     AbandonFile();
-    std::free(memory);
+    FreeBytes(memory);
 }
 
 void ZemFileSaver::AbandonFile() {
     if (pending == nullptr) return;
-    const int savedError = hostfs::ErrorCode();  // callers report why the save failed
-    pending->file.Close();
-    hostfs::RemoveFile(pending->temporaryPath);
-    delete pending;
+    EndFile(pending, false);
     pending = nullptr;
-    hostfs::SetErrorCode(savedError);
 }
 
 bool ZemFileSaver::OpenSaveFile(const char* path, bool /*flag*/) {
     AbandonFile();
     toMemory = false;
     failed = false;
-    if (path == nullptr || *path == '\0') {
-        hostfs::SetInvalidArgument();
-        return false;
-    }
-    // Held so that a name that cannot be built (out of memory) frees it on the way out.
-    std::unique_ptr<PendingFile> started(new (std::nothrow) PendingFile());
-    if (started == nullptr) {
-        hostfs::SetOutOfMemory();
-        return false;
-    }
-    // The temporary file lies beside the target, so the final move stays on one file system.
-    started->targetPath = path;
-    if (!CreateTemporaryBeside(started->targetPath, started->file, started->temporaryPath)) {
-        const int error = hostfs::ErrorCode();
-        started.reset();
-        hostfs::SetErrorCode(error);
-        return false;
-    }
-    pending = started.release();
-    // A replaced file keeps its permissions.
-    pending->file.CopyPermissionsFrom(pending->targetPath);
-    return true;
+    pending = BeginFileBeside(path);
+    return pending != nullptr;
 }
 
 bool ZemFileSaver::SaveDataToFile(const void* data, int size) {
@@ -235,18 +131,19 @@ bool ZemFileSaver::SaveDataToFile(const void* data, int size) {
             while (capacity < memorySize + size) {
                 capacity = capacity > 0x3FFFFFFF ? 0x7FFFFFFF : capacity * 2;
             }
-            uint8_t* grown =
-                static_cast<uint8_t*>(std::realloc(memory, static_cast<size_t>(capacity)));
+            auto* grown = static_cast<uint8_t*>(AllocateBytes(static_cast<size_t>(capacity)));
             if (grown == nullptr) return false;
+            CopyBytes(grown, memory, memorySize);
+            FreeBytes(memory);
             memory = grown;
             memoryCapacity = capacity;
         }
-        if (size > 0) std::memcpy(memory + memorySize, data, static_cast<size_t>(size));
+        CopyBytes(memory + memorySize, data, size);
         memorySize += size;
         return true;
     }
     if (pending == nullptr) return false;
-    if (!pending->file.WriteAll(data, static_cast<size_t>(size))) {
+    if (!WriteToFile(*pending, data, size)) {
         failed = true;
         return false;
     }
@@ -255,15 +152,10 @@ bool ZemFileSaver::SaveDataToFile(const void* data, int size) {
 
 bool ZemFileSaver::CloseSaveFile() {
     if (pending == nullptr) return false;
-    bool ok = !failed && pending->file.Flush();
-    ok = pending->file.Close() && ok;
-    if (ok) ok = hostfs::MoveReplacing(pending->temporaryPath, pending->targetPath);
-    if (ok) {
-        delete pending;
-        pending = nullptr;
-    }
-    AbandonFile();  // removes the temporary file when anything failed
-    return ok;
+    EngineFile* file = pending;
+    pending = nullptr;
+    // Anything that failed leaves the target untouched and the temporary file removed.
+    return EndFile(file, !failed);
 }
 
 void ZemFileSaver::OpenSaveMemory() {
@@ -282,16 +174,24 @@ bool ZemFileSaver::SaveDouble(double value) { return SaveDataToFile(&value, size
 
 bool ZemFileSaver::SaveText(const char* text) {
     if (text == nullptr) text = "";
-    const size_t length = std::strlen(text);
-    if (length > 0x7FFFFFF0u) return false;
-    return SaveInt(static_cast<int32_t>(length)) && SaveDataToFile(text, static_cast<int>(length));
+    const int length = TextLength(text);
+    if (text[length] != '\0') return false;  // longer than a saved text may be
+    return SaveInt(length) && SaveDataToFile(text, length);
 }
 
 // ---- Zem_String ----
 
 char* Zem_String::MakeFULLName(char* path) {
     if (path == nullptr) return nullptr;
-    const char* name = std::strrchr(path, kPathSeparator);
-    if (name != nullptr) std::memmove(path, name + 1, std::strlen(name + 1) + 1);
+    char* name = nullptr;
+    for (char* at = path; *at != '\0'; ++at) {
+        if (*at == kPathSeparator) name = at;
+    }
+    if (name != nullptr) {
+        int i = 0;
+        do {
+            path[i] = name[1 + i];
+        } while (name[1 + i++] != '\0');
+    }
     return path;
 }

@@ -1,11 +1,12 @@
 // GroupFileParser.cpp - Line-by-line reading of group files.
 #include "GroupFileParser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
+#include "TrailerFiles.h"
 #include "vantor/Channel.h"
 
 namespace {
@@ -17,12 +18,44 @@ bool IsKeyCharacter(char c) {
            c == '.' || c == '-';
 }
 
-// A piece of a line for a message: quoted, and cut when long.
+// The bytes as a message shows them: printable ASCII as it stands, every other byte (control
+// characters, and bytes of other encodings, which a terminal would take as its own) as \xNN.
+std::string Escaped(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        }
+    }
+    return shown;
+}
+
+// A piece of a line for a message: quoted, escaped, and cut when long.
 std::string Quote(std::string_view text) {
     constexpr size_t kShown = 80;
-    if (text.size() <= kShown) return "'" + std::string(text) + "'";
-    return "'" + std::string(text.substr(0, kShown)) + "...'";
+    if (text.size() <= kShown) return "'" + Escaped(text) + "'";
+    return "'" + Escaped(text.substr(0, kShown)) + "...'";
 }
+
+// A channel's identity as the parser meets it: the item GUID of its Guid setting, and the line.
+struct Declared {
+    GUID item;
+    int line;
+};
+
+bool ByItemThenLine(const Declared& a, const Declared& b) {
+    const int order = std::memcmp(&a.item, &b.item, sizeof a.item);
+    return order != 0 ? order < 0 : a.line < b.line;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 class Parser {
 public:
@@ -36,82 +69,64 @@ public:
 
     // One line, without its line ending.
     bool Line(int number, std::string_view raw) {
-        if (raw.size() > kGroupFileMaxLineLength) {
-            return Fail(number, "line is longer than " + std::to_string(kGroupFileMaxLineLength) +
-                                    " bytes");
-        }
-        if (holdsNul && std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
-            if (FindOldDefinitionTrailer(raw) != std::string_view::npos) {
-                return Fail(number, kOldDefinitionTrailerMessage);
-            }
-            return Fail(number, "line holds a NUL byte");
-        }
-        const std::string_view line = TrimGroupFileLine(raw);
-        if (line.empty() || line.front() == '#') return true;
-        switch (state) {
-            case State::Header:
+        GroupFileLine line;
+        if (!lines.Read(number, raw, line, error)) return false;
+        switch (line.kind) {
+            case GroupFileLine::Kind::Skipped:
+                return true;
+            case GroupFileLine::Kind::Header:
                 return Header(number, line);
-            case State::Guid:
+            case GroupFileLine::Kind::Guid:
                 return Guid(number, line);
-            case State::Body:
-                return Body(number, line);
+            case GroupFileLine::Kind::Channel:
+                return Channel(number, line.first, line.second);
+            case GroupFileLine::Kind::Setting:
+                return Setting(number, line.first, line.second);
+            case GroupFileLine::Kind::Other:
+                break;
         }
-        return true;
+        return Fail(number, "expected 'Channel <Type> [<name>]' or 'key = value', found " +
+                                Quote(line.text));
     }
 
     bool End(int lastLine) {
-        if (state == State::Header)
+        if (lines.NextPlace() == GroupFileLineReader::Place::Header) {
             return Fail(lastLine,
                         "empty group file: expected '" + std::string(kGroupFileHeader) + "'");
-        if (state == State::Guid) return Fail(lastLine, "file ends before its 'Guid {...}' line");
+        }
+        if (lines.NextPlace() == GroupFileLineReader::Place::Guid) {
+            return Fail(lastLine, "file ends before its 'Guid {...}' line");
+        }
         return true;
     }
 
 private:
-    enum class State { Header, Guid, Body };
-
-    bool Header(int number, std::string_view line) {
-        if (line != kGroupFileHeader) {
-            std::string_view word, rest;
-            SplitGroupFileWord(line, word, rest);
-            if (word == "VantorGroup") {
-                return Fail(number, "unsupported group file version " + Quote(rest) +
+    bool Header(int number, const GroupFileLine& line) {
+        if (line.text != kGroupFileHeader) {
+            if (line.first == "VantorGroup") {
+                return Fail(number, "unsupported group file version " + Quote(line.second) +
                                         " (this host reads '" + kGroupFileHeader + "')");
             }
             return Fail(number, "not a group file: expected '" + std::string(kGroupFileHeader) +
                                     "' as the first line");
         }
-        state = State::Guid;
         return true;
     }
 
-    bool Guid(int number, std::string_view line) {
-        std::string_view word, rest;
-        SplitGroupFileWord(line, word, rest);
-        if (word != "Guid") return Fail(number, "expected 'Guid {...}' after the header");
-        if (!ParseGuidText(rest, group.groupGuid)) {
-            return Fail(number, "bad GUID text " + Quote(rest) +
+    bool Guid(int number, const GroupFileLine& line) {
+        if (line.first != "Guid") return Fail(number, "expected 'Guid {...}' after the header");
+        if (!ParseGuidText(line.second, group.groupGuid)) {
+            return Fail(number, "bad GUID text " + Quote(line.second) +
                                     ": expected {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
         }
         group.guidLine = number;
-        state = State::Body;
         return true;
     }
 
-    bool Body(int number, std::string_view line) {
-        std::string_view key, value;
-        if (SplitGroupFileSetting(line, key, value)) return Setting(number, key, value);
-        std::string_view word, rest;
-        SplitGroupFileWord(line, word, rest);
-        if (word != "Channel") {
-            return Fail(number, "expected 'Channel <Type> [<name>]' or 'key = value', found " +
-                                    Quote(line));
-        }
-        if (rest.empty()) return Fail(number, "Channel line without a channel type");
+    bool Channel(int number, std::string_view type, std::string_view name) {
+        if (type.empty()) return Fail(number, "Channel line without a channel type");
         ParsedChannel channel;
         channel.line = number;
-        std::string_view type, name;
-        SplitGroupFileWord(rest, type, name);
         channel.typeText = type;
         channel.name = name;
         if (name.size() >= static_cast<size_t>(Zem_Channel::kNameSize)) {
@@ -141,11 +156,40 @@ private:
                                         std::to_string(settings[i].line) + ")");
             }
         }
+        if (key == kItemGuidKey) {
+            // A Guid that is no GUID declares nothing; the channel itself refuses it.
+            GUID item{};
+            if (ParseGuidText(value, item)) identities.push_back(Declared{item, number});
+        }
         settings.push_back(ChannelSetting{key, value, number});
         return true;
     }
 
 public:
+    // A channel's Guid setting is its identity in the group: no two channels may share one.
+    // Checked once the lines are read, sorted (cheaper than a lookup per setting); the refusal
+    // names the second declaration that comes first in the file.
+    bool CheckIdentities() {
+        std::sort(identities.begin(), identities.end(), ByItemThenLine);
+        // Only the second declaration of each item matters: the earliest of those is refused.
+        const Declared* first = nullptr;
+        const Declared* again = nullptr;
+        size_t runStart = 0;
+        for (size_t i = 1; i < identities.size(); ++i) {
+            if (!GuidEquals(identities[i - 1].item, identities[i].item)) {
+                runStart = i;
+            } else if (i == runStart + 1 &&
+                       (again == nullptr || identities[i].line < again->line)) {
+                first = &identities[runStart];
+                again = &identities[i];
+            }
+        }
+        if (again == nullptr) return true;
+        return Fail(again->line, "the identity " + FormatGuidText(group.groupGuid) + "/" +
+                                     FormatGuidText(again->item) + " is already declared on line " +
+                                     std::to_string(first->line));
+    }
+
     // Points every channel at its settings, once the row no longer moves.
     void LinkSettings() {
         for (size_t c = 0; c < group.channels.size(); ++c) {
@@ -160,7 +204,7 @@ public:
     // Room for what the text can hold at most, so that the rows grow once.
     void Reserve(std::string_view text) {
         // Most files hold no NUL byte at all: their lines need not be searched for one.
-        holdsNul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+        lines.SetTextHoldsNul(std::memchr(text.data(), '\0', text.size()) != nullptr);
         // A setting per '=' at most, a channel per "Ch" at most: one pass that counts both.
         size_t equals = 0;
         size_t channels = 0;
@@ -172,14 +216,15 @@ public:
         group.settings.reserve(equals);
         group.channels.reserve(channels);
         firstSettings.reserve(channels);
+        identities.reserve(channels);  // a Guid setting per channel at most
     }
 
 private:
     ParsedGroup& group;
     GroupFileError& error;
-    State state = State::Header;
+    GroupFileLineReader lines;
     std::vector<size_t> firstSettings;  // per channel, its first setting's index
-    bool holdsNul = true;               // the text may hold a NUL byte
+    std::vector<Declared> identities;   // the Guid settings so far, in file order
 };
 
 }  // namespace
@@ -209,6 +254,58 @@ bool SplitGroupFileSetting(std::string_view line, std::string_view& key, std::st
     return true;
 }
 
+bool GroupFileLineReader::Read(int number, std::string_view raw, GroupFileLine& line,
+                               GroupFileError& error) {
+    line = GroupFileLine{};
+    if (raw.size() > kGroupFileMaxLineLength) {
+        error.line = number;
+        error.message = "line is longer than " + std::to_string(kGroupFileMaxLineLength) + " bytes";
+        return false;
+    }
+    if (holdsNul && std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
+        error.line = number;
+        error.message = FindOldDefinitionTrailer(raw) != std::string_view::npos
+                            ? kOldDefinitionTrailerMessage
+                            : "line holds a NUL byte";
+        return false;
+    }
+    if (number == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        error.line = number;
+        error.message = "the file starts with a UTF-8 byte order mark (" + Escaped(kByteOrderMark) +
+                        "): save it without one";
+        return false;
+    }
+    line.text = TrimGroupFileLine(raw);
+    if (line.text.empty() || line.text.front() == '#') return true;
+    switch (place) {
+        case Place::Header:
+            line.kind = GroupFileLine::Kind::Header;
+            SplitGroupFileWord(line.text, line.first, line.second);
+            place = Place::Guid;
+            return true;
+        case Place::Guid:
+            line.kind = GroupFileLine::Kind::Guid;
+            SplitGroupFileWord(line.text, line.first, line.second);
+            place = Place::Body;
+            return true;
+        case Place::Body:
+            break;
+    }
+    if (SplitGroupFileSetting(line.text, line.first, line.second)) {
+        line.kind = GroupFileLine::Kind::Setting;
+        return true;
+    }
+    std::string_view word, rest;
+    SplitGroupFileWord(line.text, word, rest);
+    if (word != "Channel") {
+        line.kind = GroupFileLine::Kind::Other;
+        return true;
+    }
+    line.kind = GroupFileLine::Kind::Channel;
+    SplitGroupFileWord(rest, line.first, line.second);
+    return true;
+}
+
 bool ParseGroupFile(std::string_view bytes, ParsedGroup& group, GroupFileError& error) {
     group = ParsedGroup{};
     GUID trailerGuid{};
@@ -227,7 +324,7 @@ bool ParseGroupFile(std::string_view bytes, ParsedGroup& group, GroupFileError& 
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!parser.Line(number, line)) return false;
     }
-    if (!parser.End(number > 0 ? number : 1)) return false;
+    if (!parser.End(number > 0 ? number : 1) || !parser.CheckIdentities()) return false;
     parser.LinkSettings();
     if (group.hasTrailer && !GuidEquals(trailerGuid, group.groupGuid)) {
         return parser.Fail(group.guidLine,

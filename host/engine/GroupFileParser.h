@@ -13,6 +13,8 @@
 
 inline constexpr size_t kGroupFileMaxLineLength = 4096;  // bytes, the line ending not counted
 inline constexpr char kGroupFileHeader[] = "VantorGroup 1";
+// The setting that gives a channel its item GUID, its identity within the group.
+inline constexpr char kItemGuidKey[] = "Guid";
 
 // One "Channel" line and the settings that follow it.
 struct ParsedChannel {
@@ -45,6 +47,44 @@ VANTOR_API bool SplitGroupFileSetting(std::string_view line, std::string_view& k
                                       std::string_view& value);
 VANTOR_API void SplitGroupFileWord(std::string_view line, std::string_view& word,
                                    std::string_view& rest);
+
+// One line of a group file as the parser reads it (GroupFileLineReader::Read).
+struct GroupFileLine {
+    enum class Kind {
+        Skipped,  // blank, or a comment
+        Header,   // the first line read, "VantorGroup 1" in a group file
+        Guid,     // the second, "Guid {...}" in a group file
+        Channel,  // a body line "Channel <type> [<name>]"
+        Setting,  // a body line "key = value"
+        Other,    // any other body line, which no group file holds
+    };
+    Kind kind = Kind::Skipped;
+    std::string_view text;  // the line without blanks at either end
+    // Channel: the type and the name (empty when none); Setting: the key and the value; Header
+    // and Guid: the first blank-free word and the trimmed rest.
+    std::string_view first;
+    std::string_view second;
+};
+
+// Reads a group file's lines in file order as ParseGroupFile does, for readers that look at a
+// file's lines themselves: what each line is by its place (header, Guid line, body) and its
+// shape. Only lines that are not skipped move the place on.
+class VANTOR_API GroupFileLineReader {
+public:
+    enum class Place { Header, Guid, Body };
+
+    // False, with error (line number and reason), for a line no group file may hold: longer
+    // than kGroupFileMaxLineLength, or holding a NUL byte. raw is one line without its ending.
+    bool Read(int number, std::string_view raw, GroupFileLine& line, GroupFileError& error);
+    // Where the next line that is not skipped falls.
+    Place NextPlace() const { return place; }
+    // Told that the text holds no NUL byte at all (most files), lines are not searched for one.
+    void SetTextHoldsNul(bool holds) { holdsNul = holds; }
+
+private:
+    Place place = Place::Header;
+    bool holdsNul = true;
+};
 
 // Parses a whole group file as read from disk, a definition trailer included. A trailer's GUID
 // must be the group's own: a file found by one GUID must not load as another group. The group

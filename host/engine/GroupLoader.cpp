@@ -8,8 +8,21 @@
 #include "GuidText.h"
 #include "StandInConfigurable.h"
 #include "StandInEngine.h"
+#include "StandInSettingsCheck.h"
+
+// What reading a group file for a load or a check gives: the bytes the parsed group views, the
+// file's identity, the group, its channels' types; or the line and the reason it failed.
+struct StandInEngine::GroupFileRead {
+    std::string bytes;
+    FileIdentity file;
+    ParsedGroup parsed;
+    std::vector<GUID> types;
+    int line = 0;
+    std::string failure;
+};
 
 StandInConfigurable::~StandInConfigurable() = default;
+StandInSettingsCheck::~StandInSettingsCheck() = default;
 
 namespace {
 
@@ -31,13 +44,112 @@ std::string TypeText(const ParsedChannel& channel) {
     return "'" + std::string(channel.typeText) + "'";
 }
 
+// What a load and a check say of a channel's settings.
+std::string SettingsRefused(const ParsedChannel& channel, const std::string& reason) {
+    return "channel of type " + TypeText(channel) + " refused its settings" +
+           (reason.empty() ? std::string() : ": " + reason);
+}
+std::string TakesNoSettings(const ParsedChannel& channel) {
+    return "channels of type " + TypeText(channel) + " take no settings";
+}
+
+// How messages name a path that may be missing.
+std::string NamedPath(const char* path) {
+    return path != nullptr && *path != '\0' ? path : "(no file name)";
+}
+
+// "path:line: message", or "path: message" without a line.
+std::string Located(const std::string& path, int line, const std::string& message) {
+    return (line > 0 ? path + ":" + std::to_string(line) : path) + ": " + message;
+}
+
 }  // namespace
 
 Zem_ChannelGroup* StandInEngine::FailLoad(const std::string& path, int line,
                                           const std::string& message) {
-    const std::string where = line > 0 ? path + ":" + std::to_string(line) : path;
-    messageSinkC((where + ": " + message).c_str());
+    messageSinkC(Located(path, line, message).c_str());
     return nullptr;
+}
+
+bool StandInEngine::ReadGroupFile(const char* path, GroupFileRead& read, bool loading) {
+    read.line = 0;
+    if (path == nullptr || *path == '\0') {
+        read.failure = "nothing to load";
+        return false;
+    }
+    if (!ReadRegularFile(path, read.bytes, read.failure, &read.file)) {
+        read.failure = "cannot be read: " + read.failure;
+        return false;
+    }
+    if (loading &&
+        std::find(loadingFiles.begin(), loadingFiles.end(), read.file) != loadingFiles.end()) {
+        read.failure =
+            "is already being loaded (a group may not load itself, directly or through another "
+            "group)";
+        return false;
+    }
+    GroupFileError parseError;
+    if (!ParseGroupFile(read.bytes, read.parsed, parseError)) {
+        read.line = parseError.line;
+        read.failure = parseError.message;
+        return false;
+    }
+    // Every type is resolved before anything is created, so an unknown one costs nothing. A
+    // type written as the channel before it wrote it is that channel's type.
+    std::vector<GUID>& types = read.types;
+    types.clear();
+    types.reserve(read.parsed.channels.size());
+    const ParsedChannel* before = nullptr;
+    for (const ParsedChannel& channel : read.parsed.channels) {
+        GUID type = channel.typeGuid;
+        if (before != nullptr && before->typeText == channel.typeText) {
+            type = types.back();
+        } else {
+            const bool known = channel.typeIsGuid
+                                   ? IsChannelTypeRegistered(type)
+                                   : FindChannelTypeByName(std::string(channel.typeText), type);
+            if (!known) {
+                read.line = channel.line;
+                read.failure = "unknown channel type " + TypeText(channel);
+                return false;
+            }
+        }
+        types.push_back(type);
+        before = &channel;
+    }
+    return true;
+}
+
+bool StandInEngine::CheckChannelGroup(const char* path, std::string& message) {
+    GroupFileRead read;
+    if (!ReadGroupFile(path, read, false)) {
+        message = Located(NamedPath(path), read.line, read.failure);
+        return false;
+    }
+    for (size_t i = 0; i < read.parsed.channels.size(); ++i) {
+        const ParsedChannel& channel = read.parsed.channels[i];
+        // A channel of the type, made only to be asked; it joins no group and is never set up.
+        const std::unique_ptr<Zem_Channel> made(CreateChannelOfType(read.types[i], 0, 0));
+        if (made == nullptr) {
+            message = Located(path, channel.line,
+                              "a channel of type " + TypeText(channel) + " could not be created");
+            return false;
+        }
+        if (const auto* check = dynamic_cast<const StandInSettingsCheck*>(made.get())) {
+            std::string reason;
+            int reasonLine = 0;
+            if (!check->CheckSettings(channel.settings, reason, reasonLine)) {
+                message = Located(path, reasonLine > 0 ? reasonLine : channel.line,
+                                  SettingsRefused(channel, reason));
+                return false;
+            }
+        } else if (dynamic_cast<StandInConfigurable*>(made.get()) == nullptr &&
+                   !channel.settings.empty()) {
+            message = Located(path, channel.settings.front().line, TakesNoSettings(channel));
+            return false;
+        }
+    }
+    return true;
 }
 
 void StandInEngine::DiscardGroup(const Zem_ChannelGroup* group) {
@@ -66,13 +178,12 @@ bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const Parse
         std::string reason;
         int reasonLine = 0;
         if (!configurable->Configure(parsed.settings, reason, reasonLine)) {
-            failure = "channel of type " + TypeText(parsed) + " refused its settings" +
-                      (reason.empty() ? std::string() : ": " + reason);
+            failure = SettingsRefused(parsed, reason);
             if (reasonLine > 0) line = reasonLine;
             return false;
         }
     } else if (!parsed.settings.empty()) {
-        failure = "channels of type " + TypeText(parsed) + " take no settings";
+        failure = TakesNoSettings(parsed);
         line = parsed.settings.front().line;
         return false;
     }
@@ -82,42 +193,11 @@ bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const Parse
 }
 
 Zem_ChannelGroup* StandInEngine::LoadChannelGroup(const char* path, int /*flags*/) {
-    if (path == nullptr || *path == '\0') return FailLoad("(no file name)", 0, "nothing to load");
-    std::string bytes;
-    std::string error;
-    FileIdentity file;
-    if (!ReadRegularFile(path, bytes, error, &file)) {
-        return FailLoad(path, 0, "cannot be read: " + error);
-    }
-    if (std::find(loadingFiles.begin(), loadingFiles.end(), file) != loadingFiles.end()) {
-        return FailLoad(path, 0,
-                        "is already being loaded (a group may not load itself, directly "
-                        "or through another group)");
-    }
-    ParsedGroup parsed;
-    GroupFileError parseError;
-    if (!ParseGroupFile(bytes, parsed, parseError)) {
-        return FailLoad(path, parseError.line, parseError.message);
-    }
-    // Every type is resolved before anything is created, so an unknown one costs nothing. A
-    // type written as the channel before it wrote it is that channel's type.
-    std::vector<GUID> types;
-    types.reserve(parsed.channels.size());
-    const ParsedChannel* before = nullptr;
-    for (const ParsedChannel& channel : parsed.channels) {
-        GUID type = channel.typeGuid;
-        if (before != nullptr && before->typeText == channel.typeText) {
-            type = types.back();
-        } else {
-            const bool known = channel.typeIsGuid
-                                   ? IsChannelTypeRegistered(type)
-                                   : FindChannelTypeByName(std::string(channel.typeText), type);
-            if (!known)
-                return FailLoad(path, channel.line, "unknown channel type " + TypeText(channel));
-        }
-        types.push_back(type);
-        before = &channel;
-    }
+    GroupFileRead read;
+    if (!ReadGroupFile(path, read, true)) return FailLoad(NamedPath(path), read.line, read.failure);
+    const ParsedGroup& parsed = read.parsed;
+    const std::vector<GUID>& types = read.types;
+    const FileIdentity& file = read.file;
 
     LoadingMark mark(loadingFiles, file);
     std::unique_ptr<StandInChannelGroup> made(new StandInChannelGroup(path, parsed.groupGuid));

@@ -20,7 +20,9 @@ ChannelType Descriptor(const char* name, const GUID& guid) {
 
 ChannelType TimeSourceChannelType() { return Descriptor("TimeSource", kTimeSourceChannelType); }
 
-ChannelType DefinitionChannelType() { return Descriptor("Definition", kDefinitionChannelType); }
+ChannelType DefinitionChannelType() {
+    return Descriptor(kDefinitionChannelName, kDefinitionChannelType);
+}
 
 StandInTimeSource::StandInTimeSource() : previous(std::chrono::steady_clock::now()) {}
 

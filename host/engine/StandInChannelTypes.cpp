@@ -49,10 +49,15 @@ void StandInEngine::RegisterChannelType(const ChannelType& type, ChannelFactory 
         type.channelTypeGuid,
         std::string(type.channelName, strnlen(type.channelName, sizeof type.channelName)),
         moduleFile,
+        std::string(),
         true,
         type,
         Shared(std::move(factory))};
     if (ChannelTypeEntry* existing = FindType(type.channelTypeGuid)) {
+        // What the host lists later: a type of one module that another's took over.
+        if (!existing->moduleFile.empty() && existing->moduleFile != moduleFile) {
+            entry.replacedModuleFile = existing->moduleFile;
+        }
         *existing = std::move(entry);
     } else {
         channelTypes.push_back(std::move(entry));
@@ -64,8 +69,8 @@ void StandInEngine::RegisterChannelType(const GUID& channelType, ChannelFactory 
         existing->factory = Shared(std::move(factory));
         return;
     }
-    channelTypes.push_back(
-        ChannelTypeEntry{channelType, "", "", false, ChannelType(), Shared(std::move(factory))});
+    channelTypes.push_back(ChannelTypeEntry{channelType, "", "", "", false, ChannelType(),
+                                            Shared(std::move(factory))});
 }
 
 bool StandInEngine::FindChannelTypeByName(const std::string& name, GUID& channelType) const {
@@ -86,7 +91,7 @@ bool StandInEngine::IsChannelTypeRegistered(const GUID& channelType) const {
 std::vector<StandInEngine::ChannelTypeListing> StandInEngine::ListChannelTypes() const {
     std::vector<ChannelTypeListing> listing;
     for (const ChannelTypeEntry& entry : channelTypes) {
-        listing.push_back({entry.guid, entry.name, entry.moduleFile});
+        listing.push_back({entry.guid, entry.name, entry.moduleFile, entry.replacedModuleFile});
     }
     return listing;
 }

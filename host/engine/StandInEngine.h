@@ -15,6 +15,7 @@
 #include "vantor/Vantor.h"
 
 struct ParsedChannel;
+struct ParsedGroup;
 
 // File name (without extension) of the InterfaceUnique module in <application>/channels/, and
 // the channel type its GetType must describe.
@@ -44,6 +45,12 @@ public:
     // messageSinkC, and the result is null. A file already being loaded further up the call stack
     // is refused the same way.
     Zem_ChannelGroup* LoadChannelGroup(const char* path, int flags) override;
+    // Checks a group file as LoadChannelGroup would load it, creating no group and writing no
+    // message: it reads and parses the file, resolves its channel types, and has each type that
+    // can (StandInSettingsCheck) check its channel's settings. False, with the message the load
+    // would write ("path:line: reason"), for what a load would refuse for those reasons; what a
+    // load finds only as it runs (other groups, the registry) is not checked.
+    bool CheckChannelGroup(const char* path, std::string& message);
     void AddEventListener(Zem_Channel* channel, int event) override;
     void RemoveEventListener(Zem_Channel* channel, int event) override;
     Zem_Channel* CreateChannelOfType(const GUID& channelType, int reserved1,
@@ -77,6 +84,8 @@ public:
         GUID guid;
         std::string name;        // empty: reachable by GUID only
         std::string moduleFile;  // the module that registered it; empty for the built-in types
+        // Another module whose registration of this GUID this one replaced, or empty.
+        std::string replacedModuleFile;
     };
     // Every registered type, in the order of registration.
     std::vector<ChannelTypeListing> ListChannelTypes() const;
@@ -111,6 +120,7 @@ private:
         GUID guid;
         std::string name;  // empty: reachable by GUID only
         std::string moduleFile;
+        std::string replacedModuleFile;
         bool hasDescriptor;
         ChannelType descriptor;
         // Shared, so that a creation holds it without copying it while the factory may register
@@ -122,6 +132,11 @@ private:
 
     // Group loading (GroupLoader.cpp).
     Zem_ChannelGroup* FailLoad(const std::string& path, int line, const std::string& message);
+    // Reads the file, parses it and resolves its channel types: what a load and a check share.
+    // False with the line (0 for none) and the reason in read; a load (loading) also refuses a
+    // file that is being loaded further up.
+    struct GroupFileRead;
+    bool ReadGroupFile(const char* path, GroupFileRead& read, bool loading);
     bool AddConfiguredChannel(StandInChannelGroup& group, const ParsedChannel& parsed,
                               const GUID& type, std::string& failure, int& line);
     void DiscardGroup(const Zem_ChannelGroup* group);

@@ -4,10 +4,9 @@
 
 #include "MsvcBuiltInChannels.h"
 #include "Win32FileApi.h"
+#include "vantor/DefinitionTrailer.h"
 
 namespace {
-
-constexpr int kTrailerSize = 53;
 
 void CopyText(char* target, const char* text, int size) {
     int i = 0;
@@ -31,24 +30,22 @@ bool EndsWith(const char* text, const char* end) {
     return true;
 }
 
-// The group GUID at the end of a definition group file: the last 16 bytes, when the file holds a
-// trailer at all (the marker's first letters at its start). False otherwise.
+// The group GUID at the end of a definition group file, by the contract's trailer rule. False
+// when the file cannot be read or carries no trailer.
 bool ReadGroupGuid(const char* path, GUID& guid) {
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
+    constexpr LONG kTrailerSize = static_cast<LONG>(kDefinitionTrailerSize);
     const DWORD size = GetFileSize(file, nullptr);
-    unsigned char trailer[kTrailerSize];
+    uint8_t trailer[kDefinitionTrailerSize];
     DWORD got = 0;
     const bool read =
-        size != INVALID_FILE_SIZE && size >= kTrailerSize &&
+        size != INVALID_FILE_SIZE && size >= static_cast<DWORD>(kTrailerSize) &&
         SetFilePointer(file, -kTrailerSize, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
-        ReadFile(file, trailer, kTrailerSize, &got, nullptr) && got == kTrailerSize;
+        ReadFile(file, trailer, kTrailerSize, &got, nullptr) && got == kDefinitionTrailerSize;
     CloseHandle(file);
-    if (!read || trailer[0] != '7' || trailer[1] != 'E') return false;
-    unsigned char* out = reinterpret_cast<unsigned char*>(&guid);
-    for (int i = 0; i < 16; ++i) out[i] = trailer[kTrailerSize - 16 + i];
-    return true;
+    return read && AcceptDefinitionTrailer(trailer, got, guid);
 }
 
 ChannelType TypeOf(const GUID& guid) {

@@ -2,6 +2,8 @@
 // storage indices, removal notices, member access and adoption of morphed instances.
 #include "ClassChannel.h"
 
+#include <algorithm>
+
 #include "ClassInstanceChannel.h"
 #include "SettingsText.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -177,28 +179,22 @@ void ClassChannel::ForgetPositions() {
     positionsByLabel.clear();
 }
 
-bool ClassChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
-    const int firstLine = settings.empty() ? 0 : settings.front().line;
-    if (configured) {
-        error = "the class is configured already";
-        errorLine = firstLine;
-        return false;
-    }
-    Oru_InterfaceUnique* found = ObjectModelRegistry(engine);
-    if (found == nullptr) {
-        error = "a class needs the engine's InterfaceUnique registry, and there is none";
-        errorLine = firstLine;
-        return false;
-    }
+namespace {
+
+// An interface position as the settings give it, before it is resolved.
+struct PendingPosition {
+    const ChannelSetting* setting;
+    std::string label;
+    InterfaceDef def;
+};
+
+constexpr char kNoSuchValue[] = "the class has no such position and member";
+
+// The class's settings read: its item GUID, its positions in order, its value settings.
+bool ReadClassSettings(ChannelSettings settings, GUID& guid, std::vector<PendingPosition>& pending,
+                       std::vector<const ChannelSetting*>& values, std::string& error,
+                       int& errorLine) {
     bool haveGuid = false;
-    GUID guid{};
-    struct PendingPosition {
-        const ChannelSetting* setting;
-        std::string label;
-        InterfaceDef def;
-    };
-    std::vector<PendingPosition> pending;
-    std::vector<const ChannelSetting*> values;
     for (const ChannelSetting& setting : settings) {
         if (setting.key == "Guid") {
             if (!objectmodel::ReadGuidSetting(setting, guid, error, errorLine)) return false;
@@ -221,9 +217,47 @@ bool ClassChannel::Configure(ChannelSettings settings, std::string& error, int& 
             pending.push_back(PendingPosition{&setting, std::string(label), def});
         }
     }
-    if (!objectmodel::RequireItemGuid(haveGuid, guid, "a class", settings, error, errorLine)) {
+    return objectmodel::RequireItemGuid(haveGuid, guid, "a class", settings, error, errorLine);
+}
+
+}  // namespace
+
+bool ClassChannel::CheckSettings(ChannelSettings settings, std::string& error,
+                                 int& errorLine) const {
+    GUID guid{};
+    std::vector<PendingPosition> pending;
+    std::vector<const ChannelSetting*> values;
+    if (!ReadClassSettings(settings, guid, pending, values, error, errorLine)) return false;
+    // Whether a value's member exists depends on its interface, which another file may hold;
+    // its position is the class's own.
+    for (const ChannelSetting* setting : values) {
+        std::string_view label;
+        std::string_view member;
+        const bool named = objectmodel::SplitValuePath(setting->key.substr(6), label, member) &&
+                           std::any_of(pending.begin(), pending.end(),
+                                       [&](const PendingPosition& p) { return p.label == label; });
+        if (!named) return objectmodel::Refuse(*setting, kNoSuchValue, error, errorLine);
+    }
+    return true;
+}
+
+bool ClassChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
+    const int firstLine = settings.empty() ? 0 : settings.front().line;
+    if (configured) {
+        error = "the class is configured already";
+        errorLine = firstLine;
         return false;
     }
+    Oru_InterfaceUnique* found = ObjectModelRegistry(engine);
+    if (found == nullptr) {
+        error = "a class needs the engine's InterfaceUnique registry, and there is none";
+        errorLine = firstLine;
+        return false;
+    }
+    GUID guid{};
+    std::vector<PendingPosition> pending;
+    std::vector<const ChannelSetting*> values;
+    if (!ReadClassSettings(settings, guid, pending, values, error, errorLine)) return false;
     // Resolving may load further definition groups, which re-enter the registry.
     std::vector<Position> resolved;
     for (const PendingPosition& position : pending) {
@@ -271,9 +305,8 @@ bool ClassChannel::Configure(ChannelSettings settings, std::string& error, int& 
         }
         if (target == nullptr || !target->Accepts(setting->value, &reason)) {
             ForgetPositions();
-            return objectmodel::Refuse(
-                *setting, target == nullptr ? "the class has no such position and member" : reason,
-                error, errorLine);
+            return objectmodel::Refuse(*setting, target == nullptr ? kNoSuchValue : reason, error,
+                                       errorLine);
         }
         writes.emplace_back(target, setting->value);
     }

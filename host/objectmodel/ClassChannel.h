@@ -11,6 +11,7 @@
 #include "ObjectModelTypes.h"
 #include "SlotTable.h"
 #include "StandInConfigurable.h"
+#include "StandInSettingsCheck.h"
 
 class ClassInstanceChannel;
 
@@ -20,7 +21,8 @@ class ClassInstanceChannel;
 // definition groups), and the class then registers itself; it leaves the registry when destroyed.
 class VANTOR_OBJECTS_API ClassChannel : public Zem_Channel,
                                         public InterfaceCombination,
-                                        public StandInConfigurable {
+                                        public StandInConfigurable,
+                                        public StandInSettingsCheck {
 public:
     ClassChannel();
     // Instances still attached lose their class and give up their IDs.
@@ -45,6 +47,9 @@ public:
 
     // ---- Configuration ----
     bool Configure(ChannelSettings settings, std::string& error, int& errorLine) override;
+    // What Configure checks before it resolves the interfaces: the keys, the GUID, the
+    // identities, and that each value names a position.
+    bool CheckSettings(ChannelSettings settings, std::string& error, int& errorLine) const override;
     bool IsConfigured() const { return configured; }
 
     // ---- For instances and host programs ----

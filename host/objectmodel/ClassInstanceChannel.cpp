@@ -60,6 +60,10 @@ namespace {
 
 constexpr std::string_view kValuePrefix = "value.";
 
+std::string NoValueReason(std::string_view path) {
+    return "the class has no value " + std::string(path);
+}
+
 bool IsValueSetting(const ChannelSetting& setting) {
     return setting.key.substr(0, kValuePrefix.size()) == kValuePrefix;
 }
@@ -92,7 +96,7 @@ bool ClassInstanceChannel::Join(const ClassDef& classDef, ChannelSettings settin
         const std::string_view path = setting.key.substr(kValuePrefix.size());
         const MemberValue* value = GetValue(path);
         if (value == nullptr || !value->Accepts(setting.value, &error)) {
-            if (value == nullptr) error = "the class has no value " + std::string(path);
+            if (value == nullptr) error = NoValueReason(path);
             refused = &setting;
             target->DetachInstance(instanceIndex);
             classChannel = nullptr;
@@ -110,9 +114,10 @@ bool ClassInstanceChannel::Join(const ClassDef& classDef, ChannelSettings settin
     return true;
 }
 
-bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
-    const ChannelSetting* classSetting = nullptr;
-    ClassDef classDef{};
+bool ClassInstanceChannel::ReadSettings(ChannelSettings settings, ClassDef& classDef,
+                                        const ChannelSetting*& classSetting, std::string& error,
+                                        int& errorLine) {
+    classSetting = nullptr;
     for (const ChannelSetting& setting : settings) {
         if (setting.key == "Class") {
             if (!ParseDefText(setting.value, classDef)) {
@@ -132,6 +137,31 @@ bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& erro
         errorLine = settings.empty() ? 0 : settings.front().line;
         return false;
     }
+    return true;
+}
+
+bool ClassInstanceChannel::CheckSettings(ChannelSettings settings, std::string& error,
+                                         int& errorLine) const {
+    ClassDef classDef{};
+    const ChannelSetting* classSetting = nullptr;
+    if (!ReadSettings(settings, classDef, classSetting, error, errorLine)) return false;
+    // Which values exist depends on the class, which another file may hold; their shape not.
+    for (const ChannelSetting& setting : settings) {
+        if (!IsValueSetting(setting)) continue;
+        const std::string_view path = setting.key.substr(kValuePrefix.size());
+        std::string_view label;
+        std::string_view member;
+        if (!objectmodel::SplitValuePath(path, label, member)) {
+            return objectmodel::Refuse(setting, NoValueReason(path), error, errorLine);
+        }
+    }
+    return true;
+}
+
+bool ClassInstanceChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
+    ClassDef classDef{};
+    const ChannelSetting* classSetting = nullptr;
+    if (!ReadSettings(settings, classDef, classSetting, error, errorLine)) return false;
     std::string reason;
     const ChannelSetting* refused = nullptr;
     if (!Join(classDef, settings, reason, refused)) {

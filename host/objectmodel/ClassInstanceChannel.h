@@ -11,12 +11,15 @@
 #include "MemberValue.h"
 #include "ObjectModelTypes.h"
 #include "StandInConfigurable.h"
+#include "StandInSettingsCheck.h"
 
 class ClassChannel;
 
 // Settings (see docs/OBJECT_MODEL.md): Class = {group}/{item}; value.<Label>.<Member> = value.
 // Values are named by the class's position label and the interface's member name.
-class VANTOR_OBJECTS_API ClassInstanceChannel : public ClassInstance, public StandInConfigurable {
+class VANTOR_OBJECTS_API ClassInstanceChannel : public ClassInstance,
+                                                public StandInConfigurable,
+                                                public StandInSettingsCheck {
 public:
     ClassInstanceChannel();
     // Gives up its class-instance ID (its references turn invalid) and its class storage.
@@ -38,6 +41,9 @@ public:
 
     // ---- Configuration ----
     bool Configure(ChannelSettings settings, std::string& error, int& errorLine) override;
+    // What Configure checks before it looks the class up: the keys, the identity, and that each
+    // value is named LABEL.MEMBER.
+    bool CheckSettings(ChannelSettings settings, std::string& error, int& errorLine) const override;
 
     // ---- Host side ----
     // Null once the class is gone.
@@ -59,6 +65,10 @@ public:
 
 private:
     friend class ClassChannel;
+    // The settings read: the class's identity and the setting that gives it.
+    static bool ReadSettings(ChannelSettings settings, ClassDef& classDef,
+                             const ChannelSetting*& classSetting, std::string& error,
+                             int& errorLine);
     // Joins the class: storage, the values that settings give (value.<Label>.<Member>; other
     // settings are passed over), then the class-instance ID. False with a reason, and refused
     // the value setting that was refused (null when none was).

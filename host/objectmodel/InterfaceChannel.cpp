@@ -277,17 +277,11 @@ bool ParseMemberDeclaration(const std::string& name, const std::string& text,
     return true;
 }
 
-}  // namespace
-
-bool InterfaceChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
-    if (configured) {
-        error = "the interface is configured already";
-        errorLine = settings.empty() ? 0 : settings.front().line;
-        return false;
-    }
+// The interface's settings read: its item GUID and its members' declarations in order.
+bool ReadInterfaceSettings(ChannelSettings settings, GUID& guid,
+                           std::vector<MemberDeclaration>& declarations, std::string& error,
+                           int& errorLine) {
     bool haveGuid = false;
-    GUID guid{};
-    std::vector<MemberDeclaration> declarations;
     for (const ChannelSetting& setting : settings) {
         if (setting.key == "Guid") {
             if (!objectmodel::ReadGuidSetting(setting, guid, error, errorLine)) return false;
@@ -308,9 +302,27 @@ bool InterfaceChannel::Configure(ChannelSettings settings, std::string& error, i
         }
         declarations.push_back(std::move(declaration));
     }
-    if (!objectmodel::RequireItemGuid(haveGuid, guid, "an interface", settings, error, errorLine)) {
+    return objectmodel::RequireItemGuid(haveGuid, guid, "an interface", settings, error, errorLine);
+}
+
+}  // namespace
+
+bool InterfaceChannel::CheckSettings(ChannelSettings settings, std::string& error,
+                                     int& errorLine) const {
+    GUID guid{};
+    std::vector<MemberDeclaration> declarations;
+    return ReadInterfaceSettings(settings, guid, declarations, error, errorLine);
+}
+
+bool InterfaceChannel::Configure(ChannelSettings settings, std::string& error, int& errorLine) {
+    if (configured) {
+        error = "the interface is configured already";
+        errorLine = settings.empty() ? 0 : settings.front().line;
         return false;
     }
+    GUID guid{};
+    std::vector<MemberDeclaration> declarations;
+    if (!ReadInterfaceSettings(settings, guid, declarations, error, errorLine)) return false;
     itemGuid = guid;
     for (const MemberDeclaration& declaration : declarations) {
         // A name given twice names its first member, as a walk from member 0 would find it.

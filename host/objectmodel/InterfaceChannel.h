@@ -12,6 +12,7 @@
 #include "ObjectModelTypes.h"
 #include "SlotTable.h"
 #include "StandInConfigurable.h"
+#include "StandInSettingsCheck.h"
 #include "ValueRows.h"
 
 // A member as the registry sees it: its declaration and the interface's own value.
@@ -42,7 +43,8 @@ private:
 // leaves it when destroyed.
 class VANTOR_OBJECTS_API InterfaceChannel : public Zem_Channel,
                                             public Interface,
-                                            public StandInConfigurable {
+                                            public StandInConfigurable,
+                                            public StandInSettingsCheck {
 public:
     InterfaceChannel();
     ~InterfaceChannel() override;
@@ -72,6 +74,8 @@ public:
 
     // ---- Configuration ----
     bool Configure(ChannelSettings settings, std::string& error, int& errorLine) override;
+    // Everything Configure checks but the registry's taking the interface.
+    bool CheckSettings(ChannelSettings settings, std::string& error, int& errorLine) const override;
     bool IsConfigured() const { return configured; }
 
     // ---- Members and storage, for classes and host programs ----

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "DefinitionTestSupport.h"
-#include "DefinitionTrailer.h"
 #include "TestGuids.h"
 #include "TestPlatform.h"
+#include "TrailerFiles.h"
 #include "definitions/DefinitionTrailer.h"
 #include "definitions/InterfaceGroupScan.h"
 
 namespace {
 
-const std::string kMarker(kTrailerMarker);
+const std::string kMarker(kDefinitionMarker);
 const std::string kZero(1, '\0');
 
 std::string GuidBytes(const GUID& g) { return std::string(reinterpret_cast<const char*>(&g), 16); }

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "DefinitionTrailer.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
+#include "TrailerFiles.h"
 #include "vantor/Channel.h"
 
 namespace {
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ParsedChannel& channel : group.channels) {
         if (channel.typeText.empty()) Fail("channel without a type");
         if (channel.name.size() >= static_cast<size_t>(Zem_Channel::kNameSize)) {
-            Fail("channel name too long", channel.name);
+            Fail("channel name too long", std::string(channel.name));
         }
         for (size_t a = 0; a < channel.settings.size(); ++a) {
             for (size_t b = a + 1; b < channel.settings.size(); ++b) {

@@ -2,8 +2,7 @@
 // read from a real file through the Win32 layer, with faults injected between its steps.
 //
 // Input: one byte choosing a fault, then the file's bytes. Every answer is checked against a
-// plain restatement of the trailer rule and against the stand-in host's own trailer reader.
-#include <fcntl.h>
+// plain restatement of the trailer rule, independent of the contract's statement of it.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,12 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
-#include "DefinitionTrailer.h"
 #include "Win32FileApi.h"
 #include "definitions/DefinitionTrailer.h"
 #include "definitions/InterfaceGroupScan.h"
+#include "vantor/DefinitionTrailer.h"
 
 namespace {
 
@@ -75,30 +75,26 @@ HANDLE FailingOpen(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HA
     return INVALID_HANDLE_VALUE;
 }
 
-// One file, rewritten for every input.
+// One file, rewritten for every input. The path is never destroyed: the exit handler that removes
+// the file is registered while the path is made, so it runs after the path's own destructor would.
 const std::string& FilePath() {
-    static const std::string path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "iu_trailer_XXXXXX").string();
-        const int fd = mkstemp(&pattern[0]);
+    static const std::string* const path = [] {
+        auto* pattern = new std::string(
+            (std::filesystem::temp_directory_path() / "iu_trailer_XXXXXX").string());
+        const int fd = mkstemp(&(*pattern)[0]);
         if (fd < 0) Fail("cannot create the temporary file");
         close(fd);
         std::atexit([] { unlink(FilePath().c_str()); });
         return pattern;
     }();
-    return path;
+    return *path;
 }
 
 void WriteFile(const uint8_t* data, size_t size) {
-    const int fd = open(FilePath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) Fail("cannot open the temporary file");
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0) Fail("cannot write the temporary file");
-        done += static_cast<size_t>(n);
-    }
-    close(fd);
+    std::ofstream file(FilePath(), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    file.close();
+    if (!file) Fail("cannot write the temporary file");
 }
 
 }  // namespace
@@ -111,12 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t length) {
     const uint8_t* data = input + 1;
     const size_t size = length - 1;
 
-    // The bytes themselves: the module's rule, the host's reader and the plain rule agree.
+    // The bytes themselves: the contract's rule and the plain rule agree.
     const GUID expected = Expected(data, size);
-    if (!GuidEquals(TrailerGuidOfContents(data, size), expected)) Fail("contents rule differs");
-    GUID hostGuid{};
-    const bool hostAccepted = FindDefinitionTrailer(data, size, hostGuid);
-    if (!GuidEquals(hostAccepted ? hostGuid : GUID{}, expected)) Fail("host reader differs");
+    GUID contractGuid{};
+    const bool accepted = FindDefinitionTrailer(data, size, contractGuid);
+    if (!GuidEquals(accepted ? contractGuid : GUID{}, expected)) Fail("contract rule differs");
 
     WriteFile(data, size);
     Win32LayerCalls* calls = Win32Layer_Calls();

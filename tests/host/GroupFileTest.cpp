@@ -3,15 +3,16 @@
 // leave nothing behind, and groups that load further groups (or themselves) while they load.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
-#include "DefinitionTrailer.h"
 #include "EngineFixture.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ProbeChannel.h"
 #include "TestGuids.h"
+#include "TrailerFiles.h"
 
 namespace {
 
@@ -278,6 +279,100 @@ TEST_F(GroupFiles, TwoGroupsThatNeedEachOtherBothFailAndLeaveNothing) {
     EXPECT_EQ(lines[2].rfind(a + ":4: ", 0), 0u) << lines[2];
     EXPECT_EQ(LoadedGroups(), 0);
     EXPECT_EQ(ProbeChannel::Alive(), 0);
+}
+
+// The parser's line reader, as the readers that look at a file's lines themselves use it: what
+// each line is by its place and shape, in file order.
+TEST(GroupFileLines, EachLineIsReadByItsPlaceAndShapeAsTheParserReadsIt) {
+    using Kind = GroupFileLine::Kind;
+    const struct {
+        const char* raw;
+        Kind kind;
+        const char* first;
+        const char* second;
+    } lines[] = {
+        {"  # a comment before the header", Kind::Skipped, "", ""},
+        {"VantorGroup 1 ", Kind::Header, "VantorGroup", "1"},
+        {"", Kind::Skipped, "", ""},
+        {"\tGuid {7D100000-0000-4000-8000-000000000001}", Kind::Guid, "Guid",
+         "{7D100000-0000-4000-8000-000000000001}"},
+        {"Channel Interface  Shape ", Kind::Channel, "Interface", "Shape"},
+        {"Guid = {7D100000-0000-4000-8000-0000000000A1}", Kind::Setting, "Guid",
+         "{7D100000-0000-4000-8000-0000000000A1}"},
+        {"Channel Definition", Kind::Channel, "Definition", ""},
+        {"Channel", Kind::Channel, "", ""},  // the parser refuses it: no type
+        {"Channels = many", Kind::Setting, "Channels", "many"},
+        {"something else", Kind::Other, "", ""},
+    };
+    GroupFileLineReader reader;
+    int number = 0;
+    for (const auto& expected : lines) {
+        GroupFileLine line;
+        GroupFileError error;
+        ASSERT_TRUE(reader.Read(++number, expected.raw, line, error)) << expected.raw;
+        EXPECT_EQ(line.kind, expected.kind) << expected.raw;
+        EXPECT_EQ(line.first, expected.first) << expected.raw;
+        EXPECT_EQ(line.second, expected.second) << expected.raw;
+    }
+    EXPECT_EQ(reader.NextPlace(), GroupFileLineReader::Place::Body);
+
+    // Lines no group file may hold are refused with their number and reason; they move nothing.
+    GroupFileLine line;
+    GroupFileError error;
+    EXPECT_FALSE(reader.Read(20, std::string("Channel A\0B", 11), line, error));
+    EXPECT_EQ(error.line, 20);
+    EXPECT_EQ(error.message, "line holds a NUL byte");
+    EXPECT_FALSE(reader.Read(21, std::string(kGroupFileMaxLineLength + 1, 'x'), line, error));
+    EXPECT_EQ(error.line, 21);
+}
+
+}  // namespace
+
+namespace {
+
+// Parses text; "" when it parses, else "LINE: message".
+std::string ParseOutcome(const std::string& text) {
+    ParsedGroup group;
+    GroupFileError error;
+    if (ParseGroupFile(text, group, error)) return "";
+    return std::to_string(error.line) + ": " + error.message;
+}
+
+TEST(GroupFileParser, RefusesAnIdentityGivenTwiceAByteOrderMarkAndShowsRawBytesEscaped) {
+    const std::string header = GroupHeader(1);
+    const std::string identity = FormatGuidText(TestGuid(1)) + "/" + FormatGuidText(TestGuid(11));
+    const std::string item = FormatGuidText(TestGuid(11));
+    std::string lower = item;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const struct {
+        std::string text;
+        std::string outcome;
+    } cases[] = {
+        // Compared as GUIDs, in either case, across channels of any type.
+        {header + "Channel A\nGuid = " + item + "\nChannel B\nGuid = " + lower + "\n",
+         "6: the identity " + identity + " is already declared on line 4"},
+        // Of two items declared twice, the one declared again first is named.
+        {header + "Channel A\nGuid = " + item + "\nChannel B\nGuid = " +
+             FormatGuidText(TestGuid(12)) + "\nChannel C\nGuid = " + FormatGuidText(TestGuid(12)) +
+             "\nChannel D\nGuid = " + item + "\n",
+         "8: the identity " + FormatGuidText(TestGuid(1)) + "/" + FormatGuidText(TestGuid(12)) +
+             " is already declared on line 6"},
+        {header + "Channel A\nGuid = " + item + "\nGuid = " + item + "\n",
+         "5: setting 'Guid' given twice (first on line 4)"},
+        // A Guid that is no GUID is its channel's to refuse, and declares nothing.
+        {header + "Channel A\nGuid = nonsense\nChannel B\nGuid = nonsense\n", ""},
+        {header + "Channel A\nGuid = " + item +
+             "\nChannel B\nGuid = " + FormatGuidText(TestGuid(12)) + "\nitem = " + item + "\n",
+         ""},
+        {"\xEF\xBB\xBF" + header,
+         "1: the file starts with a UTF-8 byte order mark (\\xEF\\xBB\\xBF): save it without one"},
+        {header + "\xEF\xBB\xBF",
+         "3: expected 'Channel <Type> [<name>]' or 'key = value', found "
+         "'\\xEF\\xBB\\xBF'"},
+        {header + "Channel A\nCaf\xC3\xA9 \x01\n",
+         "4: expected 'Channel <Type> [<name>]' or 'key = value', found 'Caf\\xC3\\xA9 \\x01'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseOutcome(c.text), c.outcome) << c.text;
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "DefinitionTrailer.h"
 #include "EngineFixture.h"
 #include "SampleObjectModel.h"
+#include "TrailerFiles.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {

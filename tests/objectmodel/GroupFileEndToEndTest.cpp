@@ -7,11 +7,11 @@
 #include <string>
 #include <system_error>
 
-#include "DefinitionTrailer.h"
 #include "EngineFixture.h"
 #include "HostTestSupport.h"
 #include "SampleObjectModel.h"
 #include "TestGuids.h"
+#include "TrailerFiles.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {

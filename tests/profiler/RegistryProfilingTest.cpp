@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfilerFixture.h"
+#include "RegistryFixture.h"
 #include "profiler/ProfileOO.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -12,17 +13,12 @@ constexpr int kFrameBegin = 2;
 constexpr int kFrameEnd = 3;
 constexpr int kRenew = 4;
 
-class RegistryProfilingTest : public ProfilerFixture {
+class RegistryProfilingTest : public WithRegistry<ProfilerFixture> {
 protected:
     void SetUp() override {
-        ProfilerFixture::SetUp();
-        registry = new Oru_InterfaceUnique();
+        WithRegistry::SetUp();
         registry->OneTimeInitialize();
         group = AddGroup(1);
-    }
-    void TearDown() override {
-        delete registry;
-        ProfilerFixture::TearDown();
     }
 
     void Call() { registry->AddFunctionTime(0.1, group, 0, TestInterfaceDef(1, 2), 0); }
@@ -35,7 +31,6 @@ protected:
     }
     size_t Reports() { return Feedback(group, 0).texts.size(); }
 
-    Oru_InterfaceUnique* registry = nullptr;
     int group = -1;
 };
 

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "MockObjectModel.h"
+#include "RegistryFixture.h"
 #include "TestGuids.h"
 #include "definitions/InterfaceManagement.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -20,19 +21,9 @@ using ::testing::Invoke;
 using ::testing::NiceMock;
 using ::testing::StrictMock;
 
-class RegistryTest : public EngineFixture {
+class RegistryTest : public RegistryFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        registry = new Oru_InterfaceUnique();
-    }
-    void TearDown() override {
-        delete registry;
-        EngineFixture::TearDown();
-    }
     std::vector<std::string> SinkA() const { return Lines(engine->messageSinkA); }
-
-    Oru_InterfaceUnique* registry = nullptr;
 };
 
 // A function item only ever compared by pointer.
@@ -250,6 +241,28 @@ TEST(RegistryEvents, SubscribesToTwoThreeFourAndUnsubscribesInTheSameOrder) {
     globalEngine = nullptr;
 }
 
+// An engine that refuses the second subscription it is asked for.
+class RefusingSecondSubscription : public StandInEngine {
+public:
+    void AddEventListener(Zem_Channel* channel, int event) override {
+        if (++asked == 2) throw std::runtime_error("no more listeners");
+        StandInEngine::AddEventListener(channel, event);
+    }
+    int asked = 0;
+};
+
+TEST(RegistryEvents, ASubscriptionRefusedHalfWayLeavesNoEventSubscribed) {
+    RefusingSecondSubscription engine;
+    engine.SetEcho(false);
+    globalEngine = &engine;
+    auto* registry = new Oru_InterfaceUnique();
+    registry->OneTimeInitialize();
+    EXPECT_EQ(engine.asked, 2);
+    for (const int event : {2, 3, 4}) EXPECT_EQ(engine.GetListenerCount(event), 0) << event;
+    delete registry;
+    globalEngine = nullptr;
+}
+
 TEST_F(RegistryTest, EventFourRenewsTheDefinitionManagerAndTouchesNothingElse) {
     NiceMock<MockInterface> item;
     registry->AddInterface(&item);
@@ -289,8 +302,7 @@ TEST_F(RegistryTest, DestructionFreesReferenceListsAndRecordsButNoRegisteredObje
     registry->AddInterfaceComb(&k);
     registry->referenceLists.SetItem(new Zem_List(), 3);
     registry->instanceInfos.SetItem(new UniqueCombinationInstanceInfo(), 1);
-    delete registry;  // the sanitizer build reports anything left behind
-    registry = nullptr;
+    registry.reset();  // the sanitizer build reports anything left behind
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "DefinitionCatalogue.h"
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ObjectModelTypes.h"
 #include "TestGuids.h"
+#include "TrailerFiles.h"
 
 namespace {
 

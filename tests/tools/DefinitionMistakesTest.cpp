@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
+#include "TrailerFiles.h"
 #include "VantorHostFixture.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +79,22 @@ protected:
                           "Channel ClassInstance it-1\nClass = " +
                               classIdentity + "\n");
     }
+    ProgramOutcome Check(const std::vector<std::string>& files) {
+        std::vector<std::string> arguments{"check", "--app", app};
+        for (const std::string& file : files) arguments.push_back(work.Path(file));
+        const ChildSetting setting(hosttestplatform::kNullDevice, scratch.Root());
+        return RunProgramToFiles(VANTOR_DEFS, arguments, work.Path("o/out"), work.Path("o/err"));
+    }
+    // Shop: two interfaces of one identity, the second a copy whose Guid was not changed.
+    std::string Shop() {
+        return Stamped("game/Shop.CGR", "{7F000000-0000-4000-8000-000000000001}",
+                       "Channel Interface Inventory\n"
+                       "Guid = {7F000000-0000-4000-8000-0000000000A1}\n"
+                       "member.Gold = number 0\n"
+                       "Channel Interface Wallet\n"
+                       "Guid = {7f000000-0000-4000-8000-0000000000a1}\n"
+                       "member.Coins = number 0\n");
+    }
     ProgramOutcome Host(const std::vector<std::string>& options, const std::string& script) {
         std::vector<std::string> arguments{app, work.Path("game/Level1.CGR"), "--script",
                                            Script("check.vhs", script)};
@@ -88,20 +104,26 @@ protected:
     // What a run wrote, with the page's directories for the test's own.
     std::string AsOnThePage(const ProgramOutcome& run) const {
         std::string text = run.out + run.err;
-        if (kPathSeparator != '/') {
-            for (char& c : text) c = c == kPathSeparator ? '/' : c;
-        }
         for (const auto& mapping :
              {std::make_pair(work.Path("app"), std::string("/apps/game")),
               std::make_pair(work.Path("game"), std::string("/projects/game")),
               std::make_pair(work.Path("check.vhs"), std::string("check.vhs"))}) {
-            std::string from = mapping.first;
-            if (kPathSeparator != '/') {
-                for (char& c : from) c = c == kPathSeparator ? '/' : c;
+            for (size_t at = text.find(mapping.first); at != std::string::npos;
+                 at = text.find(mapping.first, at + mapping.second.size())) {
+                text.replace(at, mapping.first.size(), mapping.second);
             }
-            for (size_t at = text.find(from); at != std::string::npos;
-                 at = text.find(from, at + mapping.second.size())) {
-                text.replace(at, from.size(), mapping.second);
+        }
+        // The page writes '/' in paths; a backslash elsewhere (\xNN) stays.
+        if (kPathSeparator != '/') {
+            for (const char* root : {"/apps/game", "/projects/game", "<app>", "<project>"}) {
+                for (size_t at = text.find(root); at != std::string::npos;
+                     at = text.find(root, at + 1)) {
+                    for (size_t c = at; c < text.size() &&
+                                        std::string(" :\n'\"").find(text[c]) == std::string::npos;
+                         ++c) {
+                        if (text[c] == kPathSeparator) text[c] = '/';
+                    }
+                }
             }
         }
         return text;
@@ -124,7 +146,9 @@ TEST_F(DefinitionMistakes, EachMistakeOfThePageGivesTheMessagesItShows) {
                        "VantorGroup 1\nGuid {7E000000-0000-4000-8000-000000000001}\n");
             const ProgramOutcome run = Host({}, "describe Cat\n");
             EXPECT_EQ(run.exitCode, 1) << run.err;
-            return AsOnThePage(run);
+            const ProgramOutcome check = Check({"game/Pets.CGR"});
+            EXPECT_EQ(check.exitCode, 0) << check.err;
+            return AsOnThePage(run) + AsOnThePage(check);
         },
         // Text after a trailer, in the file of an interface that a class needs at start-up.
         [&] {
@@ -143,7 +167,9 @@ TEST_F(DefinitionMistakes, EachMistakeOfThePageGivesTheMessagesItShows) {
             const ProgramOutcome run = Host({}, "instances\n");
             EXPECT_EQ(run.exitCode, 3) << run.err;
             EXPECT_TRUE(Contains(run.err, "\n  note: " + combat + " declares Attack")) << run.err;
-            return AsOnThePage(run);
+            const ProgramOutcome check = Check({"game/Combat.CGR"});
+            EXPECT_EQ(check.exitCode, 1) << check.err;
+            return AsOnThePage(run) + AsOnThePage(check);
         },
         // A mistake in a file the project needs, with --quiet.
         [&] {
@@ -186,6 +212,31 @@ TEST_F(DefinitionMistakes, EachMistakeOfThePageGivesTheMessagesItShows) {
             EXPECT_EQ(run.exitCode, 0) << run.err;
             return AsOnThePage(run);
         },
+        // One identity declared twice, through the host and check alike.
+        [&] {
+            Shop();
+            Project(
+                "{7F000000-0000-4000-8000-000000000001}/{7F000000-0000-4000-8000-0000000000C1}");
+            const ProgramOutcome run = Host({}, "instances\n");
+            EXPECT_EQ(run.exitCode, 3) << run.err;
+            const ProgramOutcome check = Check({"game/Shop.CGR"});
+            EXPECT_EQ(check.exitCode, 1) << check.err;
+            EXPECT_EQ(AsOnThePage(check), AsOnThePage(ProgramOutcome{0, "", check.err}));
+            return AsOnThePage(run) + AsOnThePage(check);
+        },
+        // Several files checked with the application's channel types.
+        [&] {
+            Monsters("game/Monsters.CGR", "member.Gold = numbr 0");
+            work.Write("game/Combat.CGR", "VantorGroup 1\nGuid " + std::string(kCombatGuid) +
+                                              "\nChannel Definition\nChannel Interfce Attack\n"
+                                              "Guid = {7C000000-0000-4000-8000-0000000000A1}\n");
+            work.Write("game/Pets.CGR",
+                       "\xEF\xBB\xBFVantorGroup 1\nGuid {7A000000-0000-4000-8000-000000000001}\n");
+            const ProgramOutcome check =
+                Check({"game/Monsters.CGR", "game/Combat.CGR", "game/Pets.CGR"});
+            EXPECT_EQ(check.exitCode, 1) << check.err;
+            return AsOnThePage(check);
+        },
     };
     ASSERT_EQ(blocks.size(), cases.size()) << "one block on the page per mistake";
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -200,6 +251,71 @@ TEST_F(DefinitionMistakes, EachMistakeOfThePageGivesTheMessagesItShows) {
                                               << said;
         }
     }
+}
+
+TEST_F(DefinitionMistakes, CheckWithTheApplicationSaysWhatTheLoaderSays) {
+    const std::string header = "VantorGroup 1\nGuid {7E000000-0000-4000-8000-000000000001}\n";
+    const std::string interface =
+        "Channel Interface Loot\nGuid = {7D000000-0000-4000-8000-0000000000A1}\n";
+    const std::string identity =
+        std::string(kMonstersGuid) + "/{7D000000-0000-4000-8000-0000000000A1}";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a member kind", header + interface + "member.Gold = numbr 0\n"},
+        {"a channel type", header + "Channel Interfce Loot\n"},
+        {"a byte order mark", "\xEF\xBB\xBF" + header},
+        {"an identity twice",
+         header + interface + "Channel Class Orc\nGuid = {7D000000-0000-4000-8000-0000000000A1}\n"},
+        {"an interface key", header + interface + "members.Gold = number 0\n"},
+        {"an interface without its Guid", header + "Channel Interface Loot\nmember.A = number\n"},
+        {"a class key", header + interface +
+                            "Channel Class Orc\nGuid = {7D000000-0000-4000-8000-0000000000C1}\n"
+                            "interfaces.Pocket = " +
+                            identity + "\n"},
+        {"a class identity",
+         header + "Channel Class Orc\nGuid = {7D000000-0000-4000-8000-0000000000C1}\n"
+                  "interface.Pocket = {7D000000}\n"},
+        {"a class value of no position",
+         header + interface +
+             "Channel Class Orc\nGuid = {7D000000-0000-4000-8000-0000000000C1}\n"
+             "interface.Pocket = " +
+             identity + "\nvalue.Purse.Gold = 1\n"},
+        {"an instance without its class", header + "Channel ClassInstance orc-1\nvalue.A.B = 1\n"},
+        // The class is found (Monsters.CGR), so that the loader comes to the value too.
+        {"an instance value path", header +
+                                       "Channel ClassInstance orc-1\nClass = " + kMonstersGuid +
+                                       "/{7D000000-0000-4000-8000-0000000000C1}\nvalue.Gold = 1\n"},
+        {"settings of a type that takes none", header + "Channel Definition\nkey = 1\n"},
+        {"a control byte", header + "Channel Interface Lo\x01ot\n\x02 = 1\n"},
+    };
+    Monsters("game/Monsters.CGR", "member.Gold = number 0");
+    for (const auto& c : cases) {
+        work.Write("game/Level1.CGR", c.text);
+        // The loader's first message names the first cause.
+        const ProgramOutcome host = Host({"--quiet"}, "instances\n");
+        EXPECT_EQ(host.exitCode, 3) << c.what;
+        const std::string prefix = "vantor-host: the project could not be loaded: ";
+        ASSERT_EQ(host.err.rfind(prefix, 0), 0u) << c.what << ": " << host.err;
+        const std::string loader =
+            host.err.substr(prefix.size(), host.err.find('\n') - prefix.size());
+        const ProgramOutcome check = Check({"game/Level1.CGR"});
+        EXPECT_EQ(check.exitCode, 1) << c.what;
+        EXPECT_EQ(check.err, loader + "\n") << c.what;
+        EXPECT_EQ(loader.find_first_of(std::string("\x01\x02\xEF", 3)), std::string::npos)
+            << c.what << ": raw bytes are shown escaped: " << loader;
+    }
+    // Files the loader takes pass, each with its line; one that fails fails the run.
+    work.Write("game/Level1.CGR", "VantorGroup 1\nGuid {7E000000-0000-4000-8000-000000000001}\n");
+    ProgramOutcome check = Check({"game/Monsters.CGR", "game/Level1.CGR"});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+    EXPECT_TRUE(Contains(check.out, work.Path("game/Monsters.CGR") + ": group ")) << check.out;
+    EXPECT_TRUE(Contains(check.out, work.Path("game/Level1.CGR") + ": group ")) << check.out;
+    check = Check({"game/Missing.CGR", "game/Monsters.CGR"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(Contains(check.out, work.Path("game/Monsters.CGR") + ": group ")) << check.out;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // HostCommandsTest.cpp - The command language in process on a scratch copy of the bundled
 // example: what ref release and morph answer, names matched by one rule, the new commands
-// (describe, expect, source), texts shown as typed, completion, and the morph pairing rule.
+// (describe, expect, source, delete, types), texts shown as typed, completion from the
+// patterns, and the morph pairing rule.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -214,6 +215,15 @@ TEST_F(HostCommandsRun, TypesListsEachTypeWithItsModuleAndWarnsOfANameTwoTypesSh
             " and {00000042-0000-0000-0000-000000000000} from " + Native("<app>/channels/B") +
             kDynamicLibraryExtension + "; a Channel line naming it gets the first"))
         << out.str();
+    // A second module of one GUID takes the first one's place, and says so.
+    session.Engine().RegisterChannelType(lamp, nullptr, session.Engine().ChannelModulePath("C"));
+    EXPECT_TRUE(Contains(Answer("types"),
+                         "warning: " + Native("<app>/channels/C") + kDynamicLibraryExtension +
+                             " registers {00000042-0000-0000-0000-000000000000} "
+                             "again, in the place of " +
+                             Native("<app>/channels/B") + kDynamicLibraryExtension +
+                             "; channels of that GUID come from the later"))
+        << out.str();
 }
 
 TEST_F(HostCommandsRun, SourceRunsAScriptBesideTheOneThatNamesItAndStopsAtItsRefusal) {
@@ -228,9 +238,11 @@ TEST_F(HostCommandsRun, SourceRunsAScriptBesideTheOneThatNamesItAndStopsAtItsRef
     const RunOutcome outcome =
         RunCommands(commands, *lines, CommandSource{"outer.vhs", false, scripts.Root()}, out, err);
     EXPECT_EQ(outcome.status, 1);
+    // Each script by the path it was found at.
     EXPECT_EQ(outcome.refusal,
-              "outer.vhs:1: lib/inner.vhs:1: deeper.vhs:3: no class instance is named 'nobody' "
-              "(instances lists them)");
+              "outer.vhs:1: " + scripts.Path("lib/inner.vhs") +
+                  ":1: " + scripts.Path("lib/deeper.vhs") +
+                  ":3: no class instance is named 'nobody' (instances lists them)");
     EXPECT_TRUE(
         Contains(out.str(), "from deeper\n> get crate-1 Shape.Area\ncrate-1 Shape.Area = 2.5"));
     EXPECT_FALSE(Contains(out.str(), "> instances")) << "the outer script stops there too";
@@ -240,8 +252,8 @@ TEST_F(HostCommandsRun, SourceRunsAScriptBesideTheOneThatNamesItAndStopsAtItsRef
     scripts.Write("self.vhs", "# sources itself\nsource self.vhs\n");
     for (int run = 0; run < 2; ++run) {
         EXPECT_EQ(RunScript("source " + scripts.Path("self.vhs")),
-                  "s.vhs:1: scripts source each other more than 16 deep: 16 scripts down, "
-                  "self.vhs:2 sources self.vhs once more");
+                  "s.vhs:1: scripts source each other more than 16 deep: 16 scripts down, " +
+                      scripts.Path("self.vhs") + ":2 sources self.vhs once more");
     }
     EXPECT_EQ(RunScript("source " + scripts.Path("lib")),
               "s.vhs:1: cannot read the script " + scripts.Path("lib") + ": Is a directory");

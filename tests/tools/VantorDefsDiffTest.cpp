@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ProgramRun.h"
 #include "TestPlatform.h"
+#include "TrailerFiles.h"
 #include "VantorDefsFixture.h"
 
 namespace {
@@ -412,6 +412,21 @@ TEST_F(VantorDefsDiff, AFileNowShadowedOrWithoutItsTrailerIsSaidSo) {
     EXPECT_EQ(lines[0].file, tree.Path("new/Copy.CGR"));
     EXPECT_EQ(lines[0].changeClass, "note");
     EXPECT_NE(lines[0].rest.find("now shadowed by " + tree.Path("new/Group.CGR")),
+              std::string::npos)
+        << lines[0].rest;
+
+    // Unstamped, as in a source tree: a second file with the same Guid line is named too.
+    tree.Write("src-old/Group.CGR", base);
+    tree.Write("src-new/Group.CGR", base);
+    tree.Write("src-new/sub/Pasted.CGR", base);
+    run = Start({"diff", tree.Path("src-old"), tree.Path("src-new")});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    lines = ReportedLines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines[0].file, tree.Path("src-new/sub/Pasted.CGR"));
+    EXPECT_EQ(lines[0].line, 2);
+    EXPECT_EQ(lines[0].changeClass, "note");
+    EXPECT_NE(lines[0].rest.find("has the group GUID of " + tree.Path("src-new/Group.CGR")),
               std::string::npos)
         << lines[0].rest;
 

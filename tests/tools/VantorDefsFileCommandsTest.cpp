@@ -8,13 +8,14 @@
 #include <system_error>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ProgramRun.h"
 #include "TestGuids.h"
 #include "TestPlatform.h"
+#include "TrailerFiles.h"
 #include "VantorDefsFixture.h"
+#include "vantor/HostChannels.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,34 @@ TEST_F(VantorDefs, StampWithoutAGuidTakesTheFilesOwnGuidLineAndLeavesAStampedFil
     EXPECT_EQ(ReadAll(path), DefinitionGroupText(5) + Trailer(5));
 }
 
+TEST_F(VantorDefs, StampDefinitionsOnlyLeavesAGroupFileWithoutADefinitionChannelAsItIs) {
+    // A project's own group file: its channel is of another type, by name or by type GUID.
+    const std::string projectText = GroupHeader(7) + "Channel Probe\nvalue = 1\n";
+    const std::string project = tree.Write("Project.CGR", projectText);
+    ProgramOutcome run = Start({"stamp", "--definitions-only", project});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, project + ": no Definition channel (left as it is)\n");
+    EXPECT_EQ(ReadAll(project), projectText);
+
+    // A definition group file, its channel named or given by type GUID, is stamped as without
+    // the option.
+    const std::string byGuidText =
+        GroupHeader(8) + "Channel " + FormatGuidText(kDefinitionChannelType) +
+        "\n# (text after the type GUID, so that the file's end is no trailer by itself)\n";
+    for (const std::string& text : {DefinitionGroupText(8), byGuidText}) {
+        const std::string path = tree.Write("Shapes.CGR", text);
+        run = Start({"stamp", "--definitions-only", path});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadAll(path), text + Trailer(8));
+    }
+
+    // A file that does not parse is stamp's to refuse, with its reason.
+    const std::string broken = tree.Write("Broken.CGR", "not a group file\n");
+    run = Start({"stamp", "--definitions-only", broken});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadAll(broken), "not a group file\n");
+}
+
 TEST_F(VantorDefs, AGuidThatDiffersFromTheGuidLineIsRefusedUnlessForced) {
     const std::string path = tree.Write("Shapes.CGR", DefinitionGroupText(5) + Trailer(5));
     const std::string other = FormatGuidText(TestGuid(6));
@@ -68,6 +97,29 @@ TEST_F(VantorDefs, AGuidThatDiffersFromTheGuidLineIsRefusedUnlessForced) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "(trailer replaced)")) << run.out;
     EXPECT_EQ(ReadAll(path), DefinitionGroupText(5) + Trailer(6));
+}
+
+TEST_F(VantorDefs, TheHintToGiveAGuidComesOnlyForAFileWithoutAGuidLine) {
+    // A file that fails before its Guid line needs mending, not a GUID.
+    const std::string path =
+        tree.Write("bom.cgr", "\xEF\xBB\xBF" + DefinitionGroupText(5) + Trailer(5));
+    const ProgramOutcome run = Start({"stamp", path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, path +
+                           ":1: the file starts with a UTF-8 byte order mark (\\xEF\\xBB\\xBF): "
+                           "save it without one\n");
+}
+
+TEST_F(VantorDefs, CheckNotesADefinitionFileWithoutATrailer) {
+    const std::string path = tree.Write("Pets.CGR", DefinitionGroupText(5));
+    const ProgramOutcome run = Start({"check", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "vantor-defs: note: " + path +
+                           " holds a definition channel but carries no definition trailer, so the "
+                           "module never finds it: vantor-defs stamp " +
+                           path + "\n");
+    // A project group file needs no trailer: no note.
+    EXPECT_EQ(Start({"check", tree.Write("Room.CGR", GroupHeader(6))}).err, "");
 }
 
 TEST_F(VantorDefs, AFileWithoutAGuidLineIsStampedOnlyWithAGuidAndANote) {
@@ -127,6 +179,55 @@ TEST_F(VantorDefs, StripRemovesTheTrailerAndOldOnesInsideItAndLeavesOtherFilesAl
         EXPECT_TRUE(Contains(run.out, c.said)) << c.what << ": " << run.out;
         EXPECT_EQ(ReadAll(path), c.after) << c.what;
     }
+}
+
+// A last comment line holding the marker text ends in what the host accepts as a trailer:
+// neither command cuts it on a guess.
+TEST_F(VantorDefs, AMarkerCommentAtTheEndSurvivesStampAndStripWhichSayWhyAndWhatForceDoes) {
+    const std::string comment = "# the marker " + std::string(kDefinitionMarker) + " is ours\n";
+    const std::string text = DefinitionGroupText(5) + comment;
+    const std::string path = tree.Write("Shapes.CGR", text);
+    const std::string line = path + ":" + std::to_string(4) + ": " + kOtherAcceptedTailMessage;
+    const struct {
+        std::vector<std::string> arguments;
+        const char* force;
+    } refused[] = {
+        {{"stamp", path}, "--force appends the trailer after it"},
+        {{"stamp", path, FormatGuidText(TestGuid(5))}, "--force appends the trailer after it"},
+        {{"strip", path}, "--force cuts the last 53 bytes"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.arguments[0]);
+        const ProgramOutcome run = Start(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, line + "; nothing is cut (" + c.force + ")\n");
+        EXPECT_EQ(ReadAll(path), text);
+    }
+    ProgramOutcome run = Start({"stamp", "--force", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "(trailer appended)")) << run.out;
+    EXPECT_EQ(ReadAll(path), text + Trailer(5)) << "the comment stays";
+    run = Start({"strip", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadAll(path), text) << "only the trailer stamp wrote is cut";
+    run = Start({"strip", "--force", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadAll(path), text.substr(0, text.size() - kDefinitionTrailerSize));
+}
+
+TEST_F(VantorDefs, StampingReplacesTheFileWholeKeepingItsPermissions) {
+    const std::string path = tree.Write("Shapes.CGR", DefinitionGroupText(5));
+    const bool modes = testplatform::SetFileMode(path, 0640);  // POSIX only
+    ASSERT_EQ(Start({"stamp", path}).exitCode, 0);
+    ASSERT_EQ(Start({"stamp", "--force", path, FormatGuidText(TestGuid(6))}).exitCode, 0);
+    EXPECT_EQ(ReadAll(path), DefinitionGroupText(5) + Trailer(6));
+    unsigned mode = 0;
+    if (modes) {
+        ASSERT_TRUE(testplatform::GetFileMode(path, mode));
+        EXPECT_EQ(mode, 0640u);
+    }
+    EXPECT_EQ(NamesIn(tree.Root()), std::vector<std::string>{"Shapes.CGR"})
+        << "no temporary file stays";
 }
 
 TEST_F(VantorDefs, TextAddedAfterStampingIsNamedAndStripThenStampMendsIt) {

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
+#include "TrailerFiles.h"
 #include "VantorHostFixture.h"
 
 namespace fs = std::filesystem;
@@ -217,6 +217,9 @@ TEST_F(VantorDefsSearch, WhichAgreesWithVantorHostOnShadowedAndOutOfReachFiles) 
         EXPECT_NE(graph.out.find("out of reach"), std::string::npos);
     }
 
+    // The project group is loaded before anything is asked: the disk is not searched for it.
+    EXPECT_EQ(WhichLoads("{7D300000-0000-4000-8000-000000000001}"), project);
+
     const ProgramOutcome unknown = Defs({"which", app, project, "NoSuchName"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("no interface or class is named NoSuchName"), std::string::npos);
@@ -263,6 +266,13 @@ TEST_F(VantorDefsSearch, TheGraphOfTheBundledExampleRendersWithEveryGroupClassAn
         EXPECT_NE(picture.find(">" + name + "</text>"), std::string::npos) << name;
     }
     EXPECT_FALSE(fs::exists(svg + ".partial"));
+    // The page's picture of the example is current: it holds the same names.
+    const std::string page = ReadAll(std::string(IU_SOURCE_DIR) + "/docs/example-definitions.svg");
+    for (const std::string& name : names) {
+        EXPECT_NE(page.find(">" + name + "</text>"), std::string::npos)
+            << name
+            << ": vantor-defs graph APP PROJECT --svg docs/example-definitions.svg renews it";
+    }
 }
 
 }  // namespace

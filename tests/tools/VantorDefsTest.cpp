@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
 #include "ProgramRun.h"
 #include "TestGuids.h"
+#include "TrailerFiles.h"
 #include "VantorDefsFixture.h"
 
 namespace {
@@ -24,7 +24,7 @@ TEST_F(VantorDefs, HelpUsageErrorsAndExitCodesFollowTheUsualConventions) {
     const ProgramOutcome help = Start({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* command : {"show FILE", "stamp FILE [GUID] [--force]", "strip FILE",
-                                "check FILE", "scan DIR", "Exit status"}) {
+                                "check [--app DIR] FILE...", "scan DIR", "Exit status"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command << "\n" << help.out;
     }
     const ProgramOutcome version = Start({"--version"});

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "DefinitionTrailer.h"
 #include "HostTestSupport.h"
 #include "ProgramRun.h"
+#include "TrailerFiles.h"
 
 namespace {
 

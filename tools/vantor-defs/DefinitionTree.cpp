@@ -10,10 +10,10 @@
 #include <iostream>
 #include <map>
 
-#include "DefinitionTrailer.h"
 #include "DefsFileCommands.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "TrailerFiles.h"
 #include "definitions/GroupFileEntry.h"
 #include "definitions/InterfaceGroupScan.h"
 #include "definitions/PathText.h"

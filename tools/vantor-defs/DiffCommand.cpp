@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "AllowList.h"
-#include "DefinitionTrailer.h"
 #include "DefinitionTree.h"
 #include "DefsFileCommands.h"
 #include "DefsPlatform.h"
@@ -17,6 +16,7 @@
 #include "GitTree.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "TrailerFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -180,6 +180,26 @@ void DiffTrees(const Side& before, const Side& after, std::vector<Change>& chang
                       "now out of the module's reach (its path is too long to be scanned); the "
                       "module never finds it");
         }
+    }
+    // Unstamped files (a source tree) that share a Guid line: once stamped, one shadows the rest.
+    std::map<std::string, std::string> oldGuidAt;  // relative path -> its Guid line's GUID
+    for (std::size_t i = 0; i < before.files.size(); ++i) {
+        oldGuidAt.emplace(before.files[i].relative, FormatGuidText(before.groups[i].groupGuid));
+    }
+    for (std::size_t j = 0; j < after.files.size(); ++j) {
+        const std::string guid = FormatGuidText(after.groups[j].groupGuid);
+        const std::size_t kept = newGroups.at(guid);
+        if (kept == j || after.files[j].hasTrailer || after.files[kept].hasTrailer) continue;
+        const auto was = oldGuidAt.find(after.files[j].relative);
+        const auto keptWas = oldGuidAt.find(after.files[kept].relative);
+        if (was != oldGuidAt.end() && was->second == guid && keptWas != oldGuidAt.end() &&
+            keptWas->second == guid) {
+            continue;  // the two shared their GUID before
+        }
+        AddChange(changes, ChangeClass::Note, "file-shadowed", guid, after.shown[j],
+                  after.groups[j].guidLine, "group " + guid,
+                  "has the group GUID of " + after.shown[kept] +
+                      " too; once both are stamped the module keeps only one of them");
     }
 }
 

@@ -13,12 +13,35 @@
 #include "DefsFileCommands.h"
 #include "DiffCommand.h"
 #include "GraphCommand.h"
+#include "GroupFileParser.h"
 #include "GuidCommand.h"
 #include "GuidText.h"
+#include "HostFiles.h"
 #include "OutputFormat.h"
 #include "WhichCommand.h"
+#include "vantor/HostChannels.h"
 
 namespace {
+
+// True when the file parses as a group file that holds no definition channel (a project's own
+// group file, say): stamp --definitions-only leaves such a file as it is. A file that cannot be
+// read or does not parse is left to stamp, which says why.
+bool ParsesWithoutDefinitionChannel(const std::string& path) {
+    std::string bytes;
+    std::string error;
+    ParsedGroup group;
+    GroupFileError parseError;
+    if (!ReadRegularFile(path, bytes, error) || !ParseGroupFile(bytes, group, parseError)) {
+        return false;
+    }
+    for (const ParsedChannel& channel : group.channels) {
+        if (channel.typeIsGuid ? GuidEquals(channel.typeGuid, kDefinitionChannelType)
+                               : channel.typeText == kDefinitionChannelName) {
+            return false;
+        }
+    }
+    return true;
+}
 
 int Scan(const std::string& root, OutputFormat format) {
     std::vector<ScannedFile> found;
@@ -51,9 +74,9 @@ struct CommandArguments {
 };
 constexpr CommandArguments kCommands[] = {
     {"show", "FILE"},
-    {"stamp", "FILE [GUID] [--force]"},
+    {"stamp", "FILE [GUID] [--force] [--definitions-only]"},
     {"strip", "FILE"},
-    {"check", "FILE"},
+    {"check", "[--app DIR] FILE..."},
     {"scan", "DIR [--format text|tsv|json]"},
     {"diff", "OLD NEW | --git REV PATH  [--allow FILE] [--format text|json]"},
     {"graph", "APP PROJECT [--svg FILE]"},
@@ -175,15 +198,29 @@ int main(int argc, char** argv) {
                 return ParseGuidText(text, guid, true) ? std::string() : "not a GUID: " + text;
             },
             "GUID"));
-    stamp->add_flag("--force", force, "Stamp GUID even when it differs from the Guid line");
+    stamp->add_flag("--force", force,
+                    "Stamp GUID even when it differs from the Guid line, or after an ending that "
+                    "the host takes for a trailer but that stamp did not write (nothing is cut)");
+    bool definitionsOnly = false;
+    stamp->add_flag("--definitions-only", definitionsOnly,
+                    "Leave FILE as it is when it holds no Definition channel (a project's own "
+                    "group file): only definition group files carry a trailer");
 
     CLI::App* strip = AddFileCommand(
         app, "strip", "Remove FILE's definition trailer, and any old trailer left inside it", path);
-    CLI::App* check =
-        AddFileCommand(app, "check",
-                       "Parse FILE as the host's loader does (channel types are not "
-                       "looked up) and report FILE:LINE: reason when it does not parse",
-                       path);
+    strip->add_flag("--force", force,
+                    "Cut the last 53 bytes also when they are no trailer as stamp writes it but "
+                    "the host takes them for one");
+    std::vector<std::string> checked;
+    std::string application;
+    CLI::App* check = app.add_subcommand(
+        "check",
+        "Parse each FILE as the host's loader does and report FILE:LINE: reason where it does not "
+        "parse; with --app, also look its channel types up in the application's channel modules "
+        "and check the object model's settings as the loader does");
+    check->add_option("FILE", checked, "Group files")->required();
+    check->add_option("--app", application,
+                      "Application directory whose channels/ modules give the channel types");
 
     CLI::App* scan = app.add_subcommand(
         "scan",
@@ -249,9 +286,15 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }
     if (show->parsed()) return ShowTrailer(path);
-    if (stamp->parsed()) return StampFile(path, guidText, force);
-    if (strip->parsed()) return StripFile(path);
-    if (check->parsed()) return CheckFile(path);
+    if (stamp->parsed()) {
+        if (definitionsOnly && ParsesWithoutDefinitionChannel(path)) {
+            std::cout << path << ": no Definition channel (left as it is)\n";
+            return kExitDone;
+        }
+        return StampFile(path, guidText, force);
+    }
+    if (strip->parsed()) return StripFile(path, force);
+    if (check->parsed()) return CheckFiles(checked, application);
     if (diff->parsed()) {
         const std::size_t wanted = diffOptions.gitRevision.empty() ? 2 : 1;
         if (diffPaths.size() != wanted) {

@@ -8,11 +8,11 @@
 #include <set>
 #include <system_error>
 
-#include "DefinitionTrailer.h"
 #include "DefsFileCommands.h"
 #include "GuidText.h"
 #include "ObjectModelTypes.h"
 #include "SearchSet.h"
+#include "TrailerFiles.h"
 #include "definitions/PathText.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +101,14 @@ std::vector<Asked> Resolve(const SearchSet& set, const std::string& item) {
     return asked;
 }
 
+bool Declares(const GroupDeclared& group, const GUID& itemGuid) {
+    for (const ChannelDeclared& channel : group.channels) {
+        if (channel.kind != ChannelKind::Other && GuidEquals(channel.itemGuid, itemGuid))
+            return true;
+    }
+    return false;
+}
+
 void ListCandidates(const SearchSet& set, bool project, const GUID& groupGuid,
                     const SearchFile* taken) {
     bool any = false;
@@ -165,11 +173,22 @@ void ExplainCopy(const SearchSet& set, const SearchFile& host) {
               << "  loads: " << target << "\n";
 }
 
-void Explain(const SearchSet& set, const Asked& asked) {
+void Explain(const SearchSet& set, const GroupDeclared& project, const Asked& asked) {
     std::cout << asked.label << "\n";
     const std::string group = FormatGuidText(asked.groupGuid);
     std::cout << "  group " << group
               << " (a group of this GUID already loaded is used, and the disk not searched)\n";
+    // The project group is loaded before anything is asked for.
+    if (GuidEquals(project.groupGuid, asked.groupGuid)) {
+        std::cout << "  the project group itself, loaded already (at start-up): the disk is not "
+                     "searched\n";
+        if (asked.hasItem && !Declares(project, asked.itemGuid)) {
+            std::cout << "  note: it does not declare item " << FormatGuidText(asked.itemGuid)
+                      << ": the request fails with the module's message\n";
+        }
+        std::cout << "  loads: " << set.trees.projectFile << "\n";
+        return;
+    }
     const SearchFile* taken = FileTaken(set, asked.groupGuid);
     std::cout << "  1. project tree " << set.trees.projectRoot;
     if (!set.trees.projectUsable) {
@@ -182,6 +201,10 @@ void Explain(const SearchSet& set, const Asked& asked) {
     std::cout << "  2. host tree " << set.trees.hostRoot
               << (fromProject ? " (not searched)" : " (scanned once, at the first miss)") << "\n";
     ListCandidates(set, false, asked.groupGuid, taken);
+    if (taken != nullptr && asked.hasItem && !Declares(taken->group, asked.itemGuid)) {
+        std::cout << "  note: that file does not declare item " << FormatGuidText(asked.itemGuid)
+                  << ": the group loads, the item is not found\n";
+    }
     if (taken == nullptr) {
         std::cout << "  result: no file carries this group\n"
                   << "  loads: nothing\n";
@@ -194,18 +217,6 @@ void Explain(const SearchSet& set, const Asked& asked) {
             << "  loads: " << taken->scanned->path << "\n";
     } else {
         ExplainCopy(set, *taken);
-    }
-    if (taken != nullptr && asked.hasItem) {
-        bool declared = false;
-        for (const ChannelDeclared& channel : taken->group.channels) {
-            declared = declared || (channel.kind != ChannelKind::Other &&
-                                    GuidEquals(channel.itemGuid, asked.itemGuid));
-        }
-        if (!declared) {
-            std::cout << "  note: that file does not declare item "
-                      << FormatGuidText(asked.itemGuid)
-                      << ": the group loads, the item is not found\n";
-        }
     }
 }
 
@@ -220,9 +231,14 @@ int RunWhich(const std::string& app, const std::string& projectFile, const std::
                   << " in the project tree or the host tree\n";
         return kExitFailure;
     }
+    // The project group file need not parse for the search to be explained.
+    GroupDeclared project;
+    int line = 0;
+    std::string error;
+    ReadGroupDeclared(projectFile, project, line, error);
     for (std::size_t i = 0; i < asked.size(); ++i) {
         if (i > 0) std::cout << "\n";
-        Explain(set, asked[i]);
+        Explain(set, project, asked[i]);
     }
     return ok ? kExitDone : kExitFailure;
 }

@@ -8,13 +8,15 @@
 
 void HostCommands::ReportActivity() {
     const std::vector<HostActivity> activity = session.TakeActivity();
-    // After a command that had the module load or scan nothing (most lines of a script) only
-    // the sinks may have something new: nothing else is looked at.
+    // The module writes into <project>/Include, and copies fail, only while it loads or scans
+    // (each copy is followed by a rescan of the project). After a command without either (most
+    // lines of a script) only the sinks may have something new: nothing else is looked at.
     if (!activity.empty()) {
         bool listedHostTree = false;
         const std::string hostInclude = session.HostIncludeDirectory();
         // What the host sees of the files the module passed over meanwhile, each said once.
         std::vector<std::string> notes;
+        DefinitionFileNotes files(session);
         const auto note = [&](const std::string& text) {
             if (!text.empty() && session.FirstTimeNoted(text)) notes.push_back(text);
         };
@@ -25,14 +27,12 @@ void HostCommands::ReportActivity() {
                 out << indent << "load " << session.Shorten(step.path)
                     << (step.kind == HostActivity::FailedGroup ? "  (failed)" : "") << "\n";
                 if (step.kind == HostActivity::FailedGroup) {
-                    for (const std::string& behind : UnusableFilesBehind(session, step.path)) {
+                    for (const std::string& behind : files.UnusableFilesBehind(step.path)) {
                         note(behind);
                     }
                 } else {
-                    note(StaleCopyNote(session, step.path));
-                    for (const std::string& shadowed : ShadowedFileNotes(session, step.path)) {
-                        note(shadowed);
-                    }
+                    note(files.StaleCopy(step.path));
+                    for (const std::string& shadowed : files.Shadowed(step.path)) note(shadowed);
                 }
                 continue;
             }
@@ -48,14 +48,13 @@ void HostCommands::ReportActivity() {
             }
             out << indent << "list " << Join(listed) << "\n";
         }
-        // The module writes into <project>/Include only while it loads or scans (each copy is
-        // followed by a rescan of the project): after a command without either there is nothing new
-        // to look for, and the directory is not looked at.
         const std::vector<std::string> copied = session.TakeIncludeChanges();
         if (!copied.empty()) {
             out << "  new in " << session.Shorten(session.ProjectIncludeDirectory()) << ": "
                 << Join(copied) << "\n";
         }
+        for (const std::string& failure : session.TakeFailedCopies())
+            out << "  note: " << failure << "\n";
         if (listedHostTree && !notedInclude) {
             // The module copies host definitions into the project without a word when it cannot;
             // what the host can see of the reason, it says once.

@@ -1,5 +1,6 @@
-// CommandTable.cpp - The table of vantor-host's commands: names, arguments, help texts, examples
-// and handlers (the handlers live in one file per family, CommandHandlers.h).
+// CommandTable.cpp - The table of vantor-host's commands: names, argument patterns, help texts,
+// examples and handlers (the handlers live in one file per family, CommandHandlers.h); usages,
+// the match of a line's words against a pattern, and what each place of it may hold.
 #include "CommandTable.h"
 
 #include <iterator>
@@ -20,8 +21,10 @@ constexpr CommandSpec kCommands[] = {
      "it stops at its first refused line, which refuses the source line with FILE:LINE: reason. "
      "A relative FILE is found beside the script that sources it, or in the current directory "
      "at the prompt. Scripts may source others, 16 deep.",
-     "Its lines are echoed as a script's are. A refusal inside names both: `outer.vhs:4: "
-     "checks.vhs:2: expected ...`.",
+     "Its lines are echoed as a script's are. A refusal inside names both, each script by the "
+     "path it was found at: `outer.vhs:4: checks.vhs:2: expected ...` (`lib/checks.vhs:2` for "
+     "a `source checks.vhs` in `lib/outer.vhs`). Too deep a chain names its outermost and "
+     "innermost lines and the depth between.",
      "source checks.vhs", &commands::Source},
     {"load", "class|interface ITEM", "find a definition, loading its group file when needed",
      "Asks the registry for the class or interface (GetOrInitInterfaceComb, GetOrInitInterface), "
@@ -29,7 +32,9 @@ constexpr CommandSpec kCommands[] = {
      "Answers its name, registry slot, identity, and whether it was loaded now or registered "
      "already, with the file it came from; or \"not found\".",
      "`class Table: slot 1, IDENTITY, registered already from <project>/Include/Furniture.CGR`, or "
-     "`class IDENTITY: not found`.",
+     "`class IDENTITY: not found`, followed, when a file the module cannot use declares it, by "
+     "that file and how to mend it (`; FILE declares Cat but carries no definition trailer: "
+     "vantor-defs stamp FILE`).",
      "load class Table", &commands::Load},
     {"load-all", "", "load every definition file of the project not loaded yet",
      "Has the registry load every definition group file of the project tree that is not loaded "
@@ -70,7 +75,8 @@ constexpr CommandSpec kCommands[] = {
     {"types", "", "the channel types: name, GUID and the module that registered each",
      "One row per channel type the engine knows: the name Channel lines give, its GUID, and the "
      "channel module it came from ((built in) for the host's own). Two types of one name are "
-     "named in a warning after the table: a Channel line naming it gets the first.",
+     "named in a warning after the table: a Channel line naming it gets the first; so is a "
+     "module that registers a GUID another module registered before, which it replaces.",
      "Columns: `type` (the name its descriptor gives; `-` for none), `GUID`, `module` (the module "
      "file, or `(built in)`). Then `warning: 2 types are named 'Lamp': {GUID} from "
      "<app>/channels/A.so and {GUID} from <app>/channels/B.so; a Channel line naming it gets the "
@@ -183,7 +189,8 @@ constexpr CommandSpec kCommands[] = {
     {"messages", "", "every message the engine's sinks received",
      "Every message sinks A, B and C received in the session, in order per sink.",
      "Columns: `sink` (A registry and reference errors, B the forced-ID error, C group loading), "
-     "`message` (with `<app>` and `<project>` for the two directories).",
+     "`message` (with `<app>` and `<project>` for the two directories, but for a `FILE:LINE:` "
+     "it starts with, which keeps the file's real path).",
      "messages", &commands::Messages},
     {"expect",
      {"value INSTANCE LABEL.MEMBER VALUE", "class INSTANCE CLASS", "ref INSTANCE REF valid|invalid",

@@ -1,6 +1,7 @@
-// CommandTable.h - vantor-host's command language as one table: each command's name, arguments,
-// help texts, an example, and its handler. help, completion at the prompt and the checks of
-// docs/HOST_COMMANDS.md all read this table, so they cannot drift apart.
+// CommandTable.h - vantor-host's command language as one table: each command's name, argument
+// pattern, help texts, an example, and its handler. help, the usage checks, completion at the
+// prompt and the command reference of docs/HOST_COMMANDS.md (CommandReference.h) all come from
+// this table, so they cannot drift apart.
 #pragma once
 
 #include <string>

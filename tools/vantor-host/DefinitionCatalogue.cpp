@@ -3,11 +3,11 @@
 // group file parser reads those.
 #include "DefinitionCatalogue.h"
 
-#include "DefinitionTrailer.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostFiles.h"
 #include "ObjectModelTypes.h"
+#include "TrailerFiles.h"
 
 namespace {
 
@@ -62,34 +62,40 @@ bool ReadNamingLines(const std::string& file, bool withUnusable, std::string& na
         return false;
     }
     if (found.hasTrailer) reader.StopAt(reader.Size() - kDefinitionTrailerSize);
-    int counted = 0;
+    // The lines read as the parser reads them; a line it would refuse is left out here.
+    GroupFileLineReader lines;
+    GroupFileLine line;
+    GroupFileError refused;
+    int number = 0;
     bool declaring = false;
     std::string_view raw;
     bool cut = false;
     while (reader.Next(raw, cut)) {
+        ++number;
         if (!found.oldTrailerInside && FindOldDefinitionTrailer(raw) != std::string_view::npos) {
             found.oldTrailerInside = true;
         }
-        const std::string_view line = TrimGroupFileLine(raw);
-        if (cut || line.empty() || line.front() == '#') continue;
-        std::string_view key, value;
+        if (cut || !lines.Read(number, raw, line, refused)) continue;
         bool keep = false;
-        if (counted < 2) {
-            keep = true;  // "VantorGroup 1" and the Guid line
-            ++counted;
-        } else if (SplitGroupFileSetting(line, key, value)) {
-            keep = declaring && key == "Guid";
-        } else {
-            std::string_view word, rest, type, name;
-            SplitGroupFileWord(line, word, rest);
-            if (word == "Channel") {
-                SplitGroupFileWord(rest, type, name);
+        switch (line.kind) {
+            case GroupFileLine::Kind::Header:
+            case GroupFileLine::Kind::Guid:
+                keep = true;
+                break;
+            case GroupFileLine::Kind::Setting:
+                keep = declaring && line.first == "Guid";
+                break;
+            case GroupFileLine::Kind::Channel: {
                 DefinitionKind kind;
-                declaring = DeclaredKind(type, kind);
+                declaring = DeclaredKind(line.first, kind);
                 keep = declaring;
+                break;
             }
+            case GroupFileLine::Kind::Skipped:
+            case GroupFileLine::Kind::Other:
+                break;
         }
-        if (keep) naming.append(line.data(), line.size()).push_back('\n');
+        if (keep) naming.append(line.text.data(), line.text.size()).push_back('\n');
     }
     return !reader.Failed();
 }

@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "DefinitionCatalogue.h"
-#include "DefinitionTrailer.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostFiles.h"
 #include "HostSession.h"
 #include "ObjectModelTypes.h"
+#include "TrailerFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -20,20 +20,15 @@ namespace {
 
 constexpr char kGroupFileExtension[] = "CGR";
 
-// A file with an accepted definition trailer, as a scan of the module lists it.
-struct StampedFile {
-    std::string path;
-    GUID guid{};
-};
-
 // The stamped files of a tree in the module's order: a directory's files before its
 // subdirectories, depth first.
-void ListStamped(const std::string& directory, std::vector<StampedFile>& found) {
+template <typename File>
+void ListStamped(const std::string& directory, std::vector<File>& found) {
     DirectoryListing listing;
     std::string error;
     if (!ListDirectory(directory, kGroupFileExtension, listing, error)) return;
     for (const std::string& name : listing.files) {
-        StampedFile file;
+        File file;
         file.path = JoinPath(directory, name);
         bool hasTrailer = false;
         if (ReadFileDefinitionTrailer(file.path, hasTrailer, file.guid, error) && hasTrailer) {
@@ -43,21 +38,6 @@ void ListStamped(const std::string& directory, std::vector<StampedFile>& found) 
     for (const std::string& name : listing.directories) {
         ListStamped(JoinPath(directory, name), found);
     }
-}
-
-// The other stamped files of the tree under root that carry guid.
-std::vector<std::string> OthersOfGroup(const std::string& root, const GUID& guid,
-                                       const std::string& path) {
-    std::vector<StampedFile> files;
-    ListStamped(root, files);
-    std::vector<std::string> others;
-    std::error_code failure;
-    for (const StampedFile& file : files) {
-        if (GuidEquals(file.guid, guid) && !fs::equivalent(file.path, path, failure)) {
-            others.push_back(file.path);
-        }
-    }
-    return others;
 }
 
 bool IsInside(const std::string& path, const std::string& directory) {
@@ -111,7 +91,30 @@ std::string UnusableFileDeclaring(HostSession& session, const InterfaceDef& def)
     return Declaring(UnusableDeclarations(session), def);
 }
 
-std::vector<std::string> UnusableFilesBehind(HostSession& session, const std::string& path) {
+const std::vector<DefinitionFileNotes::StampedFile>& DefinitionFileNotes::Stamped(
+    const std::string& root) {
+    for (const auto& tree : trees) {
+        if (tree.first == root) return tree.second;
+    }
+    trees.emplace_back(root, std::vector<StampedFile>());
+    ListStamped(root, trees.back().second);
+    return trees.back().second;
+}
+
+std::vector<std::string> DefinitionFileNotes::OthersOfGroup(const std::string& root,
+                                                            const GUID& guid,
+                                                            const std::string& path) {
+    std::vector<std::string> others;
+    std::error_code failure;
+    for (const StampedFile& file : Stamped(root)) {
+        if (GuidEquals(file.guid, guid) && !fs::equivalent(file.path, path, failure)) {
+            others.push_back(file.path);
+        }
+    }
+    return others;
+}
+
+std::vector<std::string> DefinitionFileNotes::UnusableFilesBehind(const std::string& path) {
     std::vector<std::string> notes;
     std::string bytes, error;
     ParsedGroup group;
@@ -119,17 +122,15 @@ std::vector<std::string> UnusableFilesBehind(HostSession& session, const std::st
     if (!ReadRegularFile(path, bytes, error) || !ParseGroupFile(bytes, group, parseError)) {
         return notes;
     }
-    std::vector<CatalogueEntry> unusable;
-    bool read = false;
     for (const ParsedChannel& channel : group.channels) {
         for (const ChannelSetting& setting : channel.settings) {
             InterfaceDef def{};
             if (!ParseDefText(setting.value, def) || GroupIsLoaded(session, def.groupGuid)) {
                 continue;
             }
-            if (!read) {
+            if (!unusableRead) {
                 unusable = UnusableDeclarations(session);
-                read = true;
+                unusableRead = true;
             }
             const std::string note = Declaring(unusable, def);
             if (!note.empty() && std::find(notes.begin(), notes.end(), note) == notes.end()) {
@@ -140,7 +141,7 @@ std::vector<std::string> UnusableFilesBehind(HostSession& session, const std::st
     return notes;
 }
 
-std::string StaleCopyNote(HostSession& session, const std::string& path) {
+std::string DefinitionFileNotes::StaleCopy(const std::string& path) {
     std::error_code failure;
     if (!fs::equivalent(fs::path(path).parent_path(), session.ProjectIncludeDirectory(), failure)) {
         return std::string();
@@ -174,7 +175,7 @@ std::string StaleCopyNote(HostSession& session, const std::string& path) {
            session.Shorten(original);
 }
 
-std::vector<std::string> ShadowedFileNotes(HostSession& session, const std::string& path) {
+std::vector<std::string> DefinitionFileNotes::Shadowed(const std::string& path) {
     std::vector<std::string> notes;
     bool hasTrailer = false;
     GUID guid{};

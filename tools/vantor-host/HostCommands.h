@@ -1,5 +1,6 @@
 // HostCommands.h - The stand-in host's command language: one command a line, each answered in a
-// short line or a small aligned table, followed by what the module had the host do meanwhile.
+// short line or a small table (aligned, TSV or JSON Lines), followed by what the module had the
+// host do meanwhile.
 // The commands themselves are in the table of CommandTable.h; this class runs them and holds
 // what they share: the lookups of names, the session, the output.
 #pragma once

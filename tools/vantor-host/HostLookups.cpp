@@ -32,6 +32,27 @@ std::vector<InterfaceDef> Distinct(const std::vector<InterfaceDef>& defs) {
     return distinct;
 }
 
+// The one candidate that text names; else why not: none is named so (whenNone), or several are
+// (each by its label, and how to name one instead).
+template <typename T, typename Label>
+bool TheOneFound(const std::vector<T>& found, const std::string& text, const char* noun,
+                 const std::string& whenNone, Label label, const char* instead, T& one,
+                 std::string& error) {
+    if (found.size() == 1) {
+        one = found.front();
+        return true;
+    }
+    if (found.empty()) {
+        error = whenNone;
+        return false;
+    }
+    std::vector<std::string> labels;
+    for (const T& candidate : found) labels.push_back(label(candidate));
+    error = Quoted(text) + " names " + Counted(static_cast<long>(found.size()), noun) + ": " +
+            Join(labels, " and ") + "; give " + instead;
+    return false;
+}
+
 }  // namespace
 
 int HostCommands::GroupCount() const {
@@ -206,23 +227,12 @@ bool HostCommands::FindChannel(const std::string& text, ChannelAt& found,
             }
         }
     }
-    const std::vector<ChannelAt>& candidates = matches.Found();
-    if (candidates.size() == 1) {
-        found = candidates.front();
-        return true;
-    }
-    if (candidates.empty()) {
-        error = "no channel of a loaded group is named " + Quoted(text) +
-                " (give its name or GROUP:INDEX; channels lists them)";
-        return false;
-    }
-    std::vector<std::string> labels;
-    for (const ChannelAt& candidate : candidates) {
-        labels.push_back(ChannelLabel(candidate.group, candidate.index));
-    }
-    error = Quoted(text) + " names " + Counted(static_cast<long>(candidates.size()), "channel") +
-            ": " + Join(labels, " and ") + "; give GROUP:INDEX";
-    return false;
+    return TheOneFound(
+        matches.Found(), text, "channel",
+        "no channel of a loaded group is named " + Quoted(text) +
+            " (give its name or GROUP:INDEX; channels lists them)",
+        [&](const ChannelAt& at) { return ChannelLabel(at.group, at.index); }, "GROUP:INDEX", found,
+        error);
 }
 
 bool HostCommands::FindInstanceID(const std::string& text, bool gone, int& id, std::string& name,
@@ -335,22 +345,15 @@ bool HostCommands::FindGroup(const std::string& text, Zem_ChannelGroup*& group, 
             matches.Consider(fs::path(file).filename().string(), g);
         }
     }
-    const std::vector<int>& found = matches.Found();
-    if (found.size() == 1) {
-        slot = found.front();
-        group = engine.GetChannelGroup(slot);
-        return true;
-    }
-    if (found.empty()) {
-        error = "no loaded channel group is " + Quoted(text) +
-                " (give a slot, a file name or a GUID; groups lists them)";
+    if (!TheOneFound(
+            matches.Found(), text, "group",
+            "no loaded channel group is " + Quoted(text) +
+                " (give a slot, a file name or a GUID; groups lists them)",
+            [&](int g) { return GroupLabel(g); }, "its slot", slot, error)) {
         return false;
     }
-    std::vector<std::string> labels;
-    for (int g : found) labels.push_back(GroupLabel(g));
-    error = Quoted(text) + " names " + Counted(static_cast<long>(found.size()), "group") + ": " +
-            Join(labels, " and ") + "; give its slot";
-    return false;
+    group = engine.GetChannelGroup(slot);
+    return true;
 }
 
 std::vector<int> HostCommands::ValidReferences(int id) const {

@@ -1,5 +1,5 @@
 // InstanceCommands.cpp - The instance and reference family of commands: create, get, set, reset,
-// ref and instances.
+// ref, instances and delete.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // MorphCommands.cpp - The morph command, and the pairing of the old class's positions with the
 // new class's that its answer names.
-#include <map>
+#include <vector>
 
 #include "CommandHandlers.h"
 #include "CommandText.h"
@@ -9,25 +9,19 @@
 #include "MorphPairing.h"
 #include "SampleObjectModel.h"
 #include "registry/Oru_InterfaceUnique.h"
+#include "registry/PartnerPosition.h"
 
 std::vector<int> PairPositions(const std::vector<const void*>& oldPositions,
                                const std::vector<const void*>& newPositions) {
-    // Each interface's positions in the new class, in order; the k-th old occurrence takes the
-    // k-th of them.
-    std::map<const void*, std::vector<int>> holding;
-    for (size_t q = 0; q < newPositions.size(); ++q) {
-        if (newPositions[q] != nullptr) holding[newPositions[q]].push_back(static_cast<int>(q));
-    }
-    std::map<const void*, size_t> seen;
     std::vector<int> pairs(oldPositions.size(), -1);
     for (size_t p = 0; p < oldPositions.size(); ++p) {
         const void* item = oldPositions[p];
         if (item == nullptr) continue;
-        const size_t occurrence = seen[item]++;
-        const auto found = holding.find(item);
-        if (found != holding.end() && occurrence < found->second.size()) {
-            pairs[p] = found->second[occurrence];
-        }
+        pairs[p] = PartnerPosition(
+            item, static_cast<int>(p),
+            [&](int at) { return oldPositions[static_cast<size_t>(at)]; },
+            [&] { return static_cast<int>(newPositions.size()); },
+            [&](int at) { return newPositions[static_cast<size_t>(at)]; });
     }
     return pairs;
 }

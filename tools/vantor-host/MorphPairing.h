@@ -1,7 +1,8 @@
 // MorphPairing.h - Which position of the new class takes the values of each position of the old
-// one in a morph, by the registry's rule: the k-th position holding an interface in the old class
-// goes to the k-th position holding it in the new class; an old position without such a partner
-// is dropped.
+// one in a morph, for the whole class at once, by the registry's own rule (PartnerPosition in
+// registry/PartnerPosition.h): the k-th position holding an interface in the old class goes to
+// the k-th position holding it in the new class; an old position without such a partner is
+// dropped.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,4 @@
-// QueryCommands.cpp - The query family of commands: describe, private, messages and
-// expect.
+// QueryCommands.cpp - The query family of commands: describe, private, messages and expect.
 #include <cctype>
 
 #include "CommandHandlers.h"

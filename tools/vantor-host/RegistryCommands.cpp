@@ -9,6 +9,7 @@
 #include "CommandHandlers.h"
 #include "CommandText.h"
 #include "DefinitionFileNotes.h"
+#include "FileSaves.h"
 #include "GuidText.h"
 #include "HostCommands.h"
 #include "HostSession.h"
@@ -179,6 +180,14 @@ bool Types(HostCommands& host, const Words&, std::string&) {
                    << " are named " << Quoted(entry.first) << ": " << Join(which, " and ")
                    << "; a Channel line naming it gets the first\n";
     }
+    // A module of a GUID another module registered before takes its place.
+    for (const StandInEngine::ChannelTypeListing& type : types) {
+        if (type.replacedModuleFile.empty()) continue;
+        host.Out() << "warning: " << session.Shorten(type.moduleFile) << " registers "
+                   << FormatGuidText(type.guid) << " again, in the place of "
+                   << session.Shorten(type.replacedModuleFile)
+                   << "; channels of that GUID come from the later\n";
+    }
     return true;
 }
 
@@ -191,7 +200,8 @@ bool Include(HostCommands& host, const Words&, std::string&) {
     std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator it(directory, failure), end; !failure && it != end;
          it.increment(failure)) {
-        entries.push_back(*it);
+        // A save's temporary file is no file of the project (and goes with the next copy).
+        if (!IsSaveTemporaryName(it->path().filename().string())) entries.push_back(*it);
     }
     std::sort(entries.begin(), entries.end());
     for (const fs::directory_entry& entry : entries) {

@@ -46,8 +46,11 @@ public:
         ++depth;
         directories.push_back(path.parent_path().string());
         std::ostream discard(nullptr);
+        // Its lines are named by the path it was found at, so that an editor opens the right
+        // file (a name relative to the script that sources it means nothing elsewhere).
+        const std::string name = fs::path(path).make_preferred().string();
         const RunOutcome outcome = RunCommands(
-            commands, *lines, CommandSource{given, false, directories.back()}, out, discard);
+            commands, *lines, CommandSource{name, false, directories.back()}, out, discard);
         directories.pop_back();
         --depth;
         if (outcome.status == 1 && !tooDeep.empty()) {

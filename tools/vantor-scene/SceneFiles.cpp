@@ -2,9 +2,9 @@
 // alternating Box and Crate instances.
 #include "SceneFiles.h"
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "TrailerFiles.h"
 
 namespace scene {
 

@@ -5,6 +5,9 @@
 
 #include "vantor/Export.h"
 
+// A file being saved, as the engine library keeps it.
+struct EngineFile;
+
 // Reads a whole file, or a caller's buffer, and hands its bytes out in order.
 class VANTOR_API ZemFileLoader {
 public:
@@ -15,7 +18,8 @@ public:
 
     // Reads the whole file into the loader's own buffer; false (and an empty buffer) on failure.
     bool LoadFile(const char* path);
-    // Reads from the given bytes from now on. With takeOwnership false the caller keeps them.
+    // Reads from the given bytes from now on. With takeOwnership false the caller keeps them;
+    // with true the loader frees them as storage of the engine library's own.
     void SetBuffer(void* data, int size, bool takeOwnership);
     void* GetBuffer() const { return buffer; }
     int GetBufferSize() const { return bufferSize; }
@@ -65,11 +69,9 @@ public:
     bool SaveText(const char* text);
 
 private:
-    struct PendingFile;  // the temporary file of a file save in progress, and its target
-
     void AbandonFile();
 
-    PendingFile* pending;  // null when no file save is in progress
+    EngineFile* pending;  // the file save in progress (the engine's own), or null
     bool failed;
     bool toMemory;
     uint8_t* memory;

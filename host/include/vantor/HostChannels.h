@@ -11,6 +11,8 @@
 // {7E93C628-1E42-44C7-B242-3565000C61D5}: every loaded definition group holds one of these.
 inline constexpr GUID kDefinitionChannelType = {
     0x7E93C628, 0x1E42, 0x44C7, {0xB2, 0x42, 0x35, 0x65, 0x00, 0x0C, 0x61, 0xD5}};
+// Its type name, as a group file's "Channel Definition" line names it.
+inline constexpr char kDefinitionChannelName[] = "Definition";
 
 // {F9388FDD-EEEA-459F-9246-E7AC017E0062}: measures frame times.
 inline constexpr GUID kTimeSourceChannelType = {

@@ -92,9 +92,12 @@ DeferredInterrupts::~DeferredInterrupts() {
 
 bool MakeScratchDirectory(std::string& made, std::string& error) {
     std::error_code failure;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(failure) / "vantor-defs-XXXXXX").string();
-    if (failure) pattern = "/tmp/vantor-defs-XXXXXX";
+    const std::filesystem::path base = std::filesystem::temp_directory_path(failure);
+    if (failure) {
+        error = failure.message();
+        return false;
+    }
+    std::string pattern = (base / "vantor-defs-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {  // made with mode 0700
         error = std::strerror(errno);
         return false;

@@ -3,6 +3,7 @@
 // libedit's readline interface in its callback form (built with VANTOR_HOST_LINE_EDITING).
 #include "LineInput.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -107,6 +108,11 @@ public:
         // Keys are read through ReadKey: a Ctrl-R search reads them itself, and must end too
         // when an interrupt or a request to end arrives.
         rl_getc_function = &EditedLines::ReadKey;
+        // The terminal opened again: a description of its own, so that non-blocking reads
+        // change nothing for the shell or others that share standard input.
+        const char* terminal = ttyname(STDIN_FILENO);
+        keys =
+            terminal != nullptr ? open(terminal, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) : -1;
         rl_basic_word_break_characters = " \t";
         rl_completer_word_break_characters = const_cast<char*>(" \t");
         rl_initialize();
@@ -116,7 +122,10 @@ public:
         stifle_history(kHistoryLength);
         if (!settings.historyFile.empty()) read_history(settings.historyFile.c_str());
     }
-    ~EditedLines() override { active = nullptr; }
+    ~EditedLines() override {
+        active = nullptr;
+        if (keys >= 0) close(keys);
+    }
 
     LineRead Read(std::string& line) override {
         done = false;
@@ -154,13 +163,16 @@ private:
     // One key for libedit, read as the host waits: EOF when an interrupt or a request to end
     // comes first (libedit then drops the line it edits, a search included, and the Read loop
     // sees why), or when the input ends.
+    // The key is read from a descriptor of its own that never blocks: Ctrl-C flushes what the
+    // terminal holds, so a key that poll saw may be gone before the read.
     static int ReadKey(FILE*) {
+        const int from = active != nullptr && active->keys >= 0 ? active->keys : STDIN_FILENO;
         for (;;) {
             if (WaitForInput() != Wait::Input) return EOF;
             unsigned char key = 0;
-            const ssize_t got = read(STDIN_FILENO, &key, 1);
+            const ssize_t got = read(from, &key, 1);
             if (got == 1) return key;
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
             if (active != nullptr) active->inputEnded = true;
             return EOF;
         }
@@ -210,6 +222,7 @@ private:
     bool done = false;
     bool ended = false;
     bool inputEnded = false;  // standard input ended (or failed) under ReadKey
+    int keys = -1;            // the terminal, non-blocking, for ReadKey; -1: standard input
     std::vector<std::string> candidates;
     size_t candidate = 0;
 };

@@ -16,10 +16,10 @@
 #include <sys/stat.h>
 #endif
 
-#include "DefinitionTrailer.h"
 #include "GuidText.h"
 #include "TestGuids.h"
 #include "TestPlatform.h"
+#include "TrailerFiles.h"
 #include "definitions/DefinitionTrailer.h"
 #include "definitions/GroupFileEntry.h"
 #include "registry/Oru_InterfaceUnique.h"

@@ -2,8 +2,15 @@
 // that each load reads back exactly the bytes its save wrote.
 #include <gtest/gtest.h>
 
-#include "EngineFixture.h"
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "MockObjectModel.h"
+#include "RegistryFixture.h"
 #include "StandInEngine.h"
 #include "TestGuids.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -19,11 +26,10 @@ using ::testing::StrictMock;
 
 // Old class positions [a, null, b], new class positions [b, a]; the instance is number 4 of the
 // old class and becomes number 7 of the new one.
-class MorphCalls : public EngineFixture {
+class MorphCalls : public RegistryFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        registry = new Oru_InterfaceUnique();
+        RegistryFixture::SetUp();
         oldClass.WithDef(TestClassDef(1, 200));
         newClass.WithDef(TestClassDef(1, 201));
         ON_CALL(oldClass, GetClassInterfaceCount()).WillByDefault(Return(3));
@@ -36,10 +42,6 @@ protected:
         newSlot = registry->AddInterfaceComb(&newClass);
         instance.SetChannelGroup(&group);
         id = registry->GetNewUniqueClassInstanceID(oldSlot, 4, &instance);
-    }
-    void TearDown() override {
-        delete registry;
-        EngineFixture::TearDown();
     }
     // The adoption the registry relies on: old registration given up, new one made once.
     void AdoptProperly() {
@@ -85,29 +87,93 @@ protected:
         EXPECT_CALL(item, FreeDescription(description));
     }
 
-    Oru_InterfaceUnique* registry = nullptr;
     StandInChannelGroup group{nullptr, TestGuid(5)};
     NiceMock<MockInterface> a, b;
     NiceMock<MockClass> oldClass, newClass;
     NiceMock<MockClassInstance> instance;
     int oldSlot = -1, newSlot = -1, id = -1;
-    int tokenA = 0, tokenB = 0;  // stand-ins for the descriptions, never read
 };
 
-TEST_F(MorphCalls, SavesInOldPositionOrderAdoptsUnderTheForcedIDThenLoadsInTheSameOrder) {
-    auto* descriptionA = reinterpret_cast<InterfaceDescription*>(&tokenA);
-    auto* descriptionB = reinterpret_cast<InterfaceDescription*>(&tokenB);
+// One interface's part in a morph: the class position it is saved from (old class) or loaded
+// into (new class), the storage index the class gives for it, and the tag its save writes first.
+struct MorphStep {
+    char item;  // 'a' or 'b'
+    int position;
+    int storage;
+    int32_t tag;
+};
+
+// A morph's expected calls: the classes' positions (a letter per position, '-' a free one), the
+// saves in the order the morph makes them, then the loads in theirs.
+struct MorphOrder {
+    const char* name;
+    const char* oldPositions;
+    const char* newPositions;
+    std::vector<MorphStep> saves;
+    std::vector<MorphStep> loads;
+};
+
+const MorphOrder kMorphOrders[] = {
+    // Each shared interface goes to its new position; the free old position is passed over.
+    {"SavesInOldPositionOrderAdoptsUnderTheForcedIDThenLoadsInTheSameOrder",
+     "a-b",
+     "ba",
+     {{'a', 0, 40, 1000}, {'b', 2, 42, 2000}},
+     {{'a', 1, 71, 1000}, {'b', 0, 70, 2000}}},
+    // Old 0 goes to new 0, old 2 to new 1; b is not shared and never saved.
+    {"PositionsHoldingOneInterfacePairInOrderAndOneWithoutPartnerIsNotSaved",
+     "aba",
+     "aa",
+     {{'a', 0, 40, 1000}, {'a', 2, 42, 3000}},
+     {{'a', 0, 70, 1000}, {'a', 1, 71, 3000}}},
+    // Both classes have a free position: the free positions are never paired, nor saved.
+    {"FreePositionsInBothClassesAreNeverPaired",
+     "a-b",
+     "b-a",
+     {{'a', 0, 40, 1000}, {'b', 2, 42, 2000}},
+     {{'a', 2, 72, 1000}, {'b', 0, 70, 2000}}},
+};
+
+void PrintTo(const MorphOrder& morph, std::ostream* out) { *out << morph.name; }
+
+class MorphOrders : public MorphCalls, public ::testing::WithParamInterface<MorphOrder> {
+protected:
+    MockInterface& Item(char letter) { return letter == 'a' ? a : b; }
+    void Lay(MockClass& combination, const char* positions) {
+        const int count = static_cast<int>(std::strlen(positions));
+        ON_CALL(combination, GetClassInterfaceCount()).WillByDefault(Return(count));
+        for (int p = 0; p < count; ++p) {
+            Interface* item = positions[p] == '-' ? nullptr : &Item(positions[p]);
+            ON_CALL(combination, GetClassInterface(p)).WillByDefault(Return(item));
+        }
+    }
+};
+
+TEST_P(MorphOrders, CallsTheClassesAndInterfacesInOrder) {
+    const MorphOrder& morph = GetParam();
+    Lay(oldClass, morph.oldPositions);
+    Lay(newClass, morph.newPositions);
+    for (char letter : {'a', 'b'}) {
+        const bool saved = std::any_of(morph.saves.begin(), morph.saves.end(),
+                                       [&](const MorphStep& step) { return step.item == letter; });
+        if (!saved) EXPECT_CALL(Item(letter), SaveDescription(_, _)).Times(0);
+    }
+    std::vector<int> descriptions(morph.loads.size());  // stand-ins, never read
     {
         InSequence order;
-        EXPECT_CALL(oldClass, GetInstanceStorageIndex(4, 0)).WillOnce(Return(40));
-        ExpectSave(a, 40, 1000);
-        EXPECT_CALL(oldClass, GetInstanceStorageIndex(4, 2)).WillOnce(Return(42));
-        ExpectSave(b, 42, 2000);
+        for (const MorphStep& save : morph.saves) {
+            EXPECT_CALL(oldClass, GetInstanceStorageIndex(4, save.position))
+                .WillOnce(Return(save.storage));
+            ExpectSave(Item(save.item), save.storage, save.tag);
+        }
         AdoptProperly();
-        EXPECT_CALL(newClass, GetInstanceStorageIndex(7, 1)).WillOnce(Return(71));
-        ExpectLoad(a, 71, 1000, descriptionA);
-        EXPECT_CALL(newClass, GetInstanceStorageIndex(7, 0)).WillOnce(Return(70));
-        ExpectLoad(b, 70, 2000, descriptionB);
+        for (size_t i = 0; i < morph.loads.size(); ++i) {
+            const MorphStep& load = morph.loads[i];
+            EXPECT_CALL(newClass, GetInstanceStorageIndex(7, load.position))
+                .WillOnce(Return(load.storage));
+            ExpectLoad(Item(load.item), load.storage, load.tag,
+                       reinterpret_cast<InterfaceDescription*>(&descriptions[i]));
+        }
     }
     registry->MorphClassInstance(id, newClass.GetDef());
     EXPECT_EQ(registry->forceNewID_, -1);
@@ -115,29 +181,24 @@ TEST_F(MorphCalls, SavesInOldPositionOrderAdoptsUnderTheForcedIDThenLoadsInTheSa
     EXPECT_TRUE(engine->messageSinkB.Messages().empty());
 }
 
-TEST_F(MorphCalls, PositionsHoldingOneInterfacePairInOrderAndOneWithoutPartnerIsNotSaved) {
-    // Old positions [a, b, a], new positions [a, a]: old 0 goes to new 0, old 2 to new 1; b is
-    // not shared.
-    ON_CALL(oldClass, GetClassInterface(1)).WillByDefault(Return(&b));
-    ON_CALL(oldClass, GetClassInterface(2)).WillByDefault(Return(&a));
-    ON_CALL(newClass, GetClassInterface(0)).WillByDefault(Return(&a));
-    auto* first = reinterpret_cast<InterfaceDescription*>(&tokenA);
-    auto* second = reinterpret_cast<InterfaceDescription*>(&tokenB);
-    EXPECT_CALL(b, SaveDescription(_, _)).Times(0);
-    {
-        InSequence order;
-        EXPECT_CALL(oldClass, GetInstanceStorageIndex(4, 0)).WillOnce(Return(40));
-        ExpectSave(a, 40, 1000);
-        EXPECT_CALL(oldClass, GetInstanceStorageIndex(4, 2)).WillOnce(Return(42));
-        ExpectSave(a, 42, 3000);
-        AdoptProperly();
-        EXPECT_CALL(newClass, GetInstanceStorageIndex(7, 0)).WillOnce(Return(70));
-        ExpectLoad(a, 70, 1000, first);
-        EXPECT_CALL(newClass, GetInstanceStorageIndex(7, 1)).WillOnce(Return(71));
-        ExpectLoad(a, 71, 3000, second);
-    }
+TEST_F(MorphCalls, AnInterfaceWhoseDescriptionCannotBeLoadedGetsNoValuesOrExtras) {
+    ON_CALL(oldClass, GetInstanceStorageIndex(4, _)).WillByDefault(Return(40));
+    ON_CALL(newClass, GetInstanceStorageIndex(7, _)).WillByDefault(Return(70));
+    AdoptProperly();
+    EXPECT_CALL(a, LoadDescription(_, _))
+        .WillOnce(Invoke([](ZemFileLoader&, Zem_ChannelGroup*) -> InterfaceDescription* {
+            throw std::runtime_error("the description cannot be loaded");
+        }));
+    EXPECT_CALL(a, LoadInstanceValues(_, _, _, _)).Times(0);
+    EXPECT_CALL(a, LoadInstanceExtras(_, _, _, _)).Times(0);
+    EXPECT_CALL(b, LoadInstanceValues(_, 70, &group, _));  // the next interface is loaded
     registry->MorphClassInstance(id, newClass.GetDef());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MorphOrders, ::testing::ValuesIn(kMorphOrders),
+                         [](const ::testing::TestParamInfo<MorphOrder>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(MorphCalls, NothingIsAskedWhenEitherClassOrTheRecordIsMissing) {
     StrictMock<MockInterface> untouched;

@@ -8,6 +8,7 @@
 
 #include "DefinitionTestSupport.h"
 #include "MockObjectModel.h"
+#include "RegistryFixture.h"
 #include "TestGuids.h"
 #include "definitions/InterfaceManagement.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -34,18 +35,13 @@ public:
     int looks = 0;
 };
 
-class GetOrLoad : public DefinitionsFixture {
+class GetOrLoad : public WithRegistry<DefinitionsFixture> {
 protected:
     void SetUp() override {
-        DefinitionsFixture::SetUp();
-        registry = new Oru_InterfaceUnique();
+        WithRegistry::SetUp();
         projectFile = tree.Write({"proj", "Project.CGR"}, "the project's own group file");
         manager.projectIndex =
             engine->AddChannelGroup(new StandInChannelGroup(projectFile.c_str(), TestGuid(50)));
-    }
-    void TearDown() override {
-        delete registry;
-        DefinitionsFixture::TearDown();
     }
     // A loaded group holding a definition channel of groupGuid; returns its slot.
     int AddLoadedDefinition(const char* fileName, const GUID& groupGuid) {
@@ -65,7 +61,6 @@ protected:
     }
     bool DiskUntouched() const { return engine->loads.empty() && manager.modulePaths.empty(); }
 
-    Oru_InterfaceUnique* registry = nullptr;
     std::string projectFile;
 };
 
@@ -101,6 +96,15 @@ TEST_F(GetOrLoad, ALoadedGroupThatLacksTheItemGivesTheMessagesAndTheDiskIsNotTri
     EXPECT_EQ(registry->GetOrInitInterfaceComb(TestClassDef(1, 20)), nullptr);
     EXPECT_EQ(MessagesC(), (Messages{{kClassMissing, loaded}}));
     EXPECT_TRUE(DiskUntouched());
+}
+
+TEST_F(GetOrLoad, AGroupFromNoFileIsNamedAsAnEmptyText) {
+    AddLoadedDefinition(nullptr, TestGuid(1));
+    EXPECT_EQ(registry->GetOrInitInterface(TestInterfaceDef(1, 10)), nullptr);
+    EXPECT_EQ(MessagesC(), (Messages{{kInterfaceMissing, ""}, {kInterfaceGroup, ""}}));
+    engine->messageSinkC.Clear();
+    EXPECT_EQ(registry->GetOrInitInterfaceComb(TestClassDef(1, 20)), nullptr);
+    EXPECT_EQ(MessagesC(), (Messages{{kClassMissing, ""}}));
 }
 
 TEST_F(GetOrLoad, TheFirstMatchingGroupIsNamedAndGroupsWithoutADefinitionChannelArePassedOver) {
