@@ -27,15 +27,25 @@ bool MakeCompanionName(char* text) {
     return true;
 }
 
-// Writes the loader's whole buffer to targetDirectory + name. The saver writes a temporary file
-// and puts it in place only when everything was written, so a failed copy leaves no partial file.
-void SaveInto(ZemFileSaver& saver, const ZemFileLoader& loader, const char* targetDirectory,
+// Writes the loader's whole buffer to targetDirectory + name; false when it is not in place. The
+// saver writes a temporary file and puts it in place only when everything was written, so a
+// failed copy leaves no partial file.
+bool SaveInto(ZemFileSaver& saver, const ZemFileLoader& loader, const char* targetDirectory,
               const char* name) {
     PathText target;
-    if (!ComposePath(target, {targetDirectory, name})) return;
-    if (!saver.OpenSaveFile(target, false)) return;
-    saver.SaveDataToFile(loader.GetBuffer(), loader.GetBufferSize());
-    saver.CloseSaveFile();
+    if (!ComposePath(target, {targetDirectory, name})) return false;
+    if (!saver.OpenSaveFile(target, false)) return false;
+    const bool written = saver.SaveDataToFile(loader.GetBuffer(), loader.GetBufferSize());
+    return saver.CloseSaveFile() && written;
+}
+
+// True when directory (no trailing separator) is a directory of its own, not a link (on Windows
+// a reparse point) to one elsewhere: what is copied through a link lands outside the project,
+// where the project scan, which never follows a link, does not find it.
+bool IsOwnDirectory(const char* directory) {
+    const DWORD attributes = GetFileAttributesA(directory);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
 // True when a regular file already lies at targetDirectory + name and carries another group than
@@ -187,16 +197,20 @@ void InterfaceManagement::CopyIntoInclude(const char* sourcePath) {
     if (sourcePath == nullptr) return;
     PathText projectDirectory;
     ProjectDirectoryOf(projectDirectory, currentProjectPath);
+    PathText includeDirectory;
     PathText targetDirectory;
-    if (!ComposePath(targetDirectory,
-                     {projectDirectory, kPathSeparatorText, kIncludeFolder, kPathSeparatorText})) {
+    if (!ComposePath(includeDirectory, {projectDirectory, kPathSeparatorText, kIncludeFolder}) ||
+        !ComposePath(targetDirectory, {includeDirectory, kPathSeparatorText})) {
         return;
     }
-    // An Include directory that exists already is fine; one that cannot be made fails the saves.
+    // An Include directory that exists already is fine; one that cannot be made, or anything
+    // else in its place (a file, a link), stops the copy.
     CreateDirectoryA(targetDirectory, nullptr);
+    if (!IsOwnDirectory(includeDirectory)) return;
 
     ZemFileSaver saver;
-    ZemFileLoader loader;
+    ZemFileLoader definition;
+    ZemFileLoader companion;
     Zem_String names;
     PathText fileName;
     PathText fullPath;
@@ -204,13 +218,20 @@ void InterfaceManagement::CopyIntoInclude(const char* sourcePath) {
     CopyPathText(fullPath, sourcePath);
     names.MakeFULLName(fileName);
 
-    if (loader.LoadFile(fullPath)) {
-        // Files of subdirectories of the host tree all land in one directory, so names can meet:
-        // a file there of another group is the project's own and is left as it is, companion too.
-        if (WouldReplaceAnotherGroup(targetDirectory, fileName, loader)) return;
-        SaveInto(saver, loader, targetDirectory, fileName);
+    const bool definitionRead = definition.LoadFile(fullPath);
+    // Files of subdirectories of the host tree all land in one directory, so names can meet:
+    // a file there of another group is the project's own and is left as it is, companion too.
+    if (definitionRead && WouldReplaceAnotherGroup(targetDirectory, fileName, definition)) return;
+    // The companion goes in first and the definition, which makes the group visible to every
+    // later scan, last: a copy cut short between the two is then simply made again at the next
+    // request, and never leaves a group without its companion. A companion that cannot be read
+    // is left out; one that cannot be written stops the copy.
+    PathText companionName;
+    CopyPathText(companionName, fileName);
+    if (MakeCompanionName(fullPath) && companion.LoadFile(fullPath) &&
+        MakeCompanionName(companionName) &&
+        !SaveInto(saver, companion, targetDirectory, companionName)) {
+        return;
     }
-    if (MakeCompanionName(fullPath) && loader.LoadFile(fullPath) && MakeCompanionName(fileName)) {
-        SaveInto(saver, loader, targetDirectory, fileName);
-    }
+    if (definitionRead) SaveInto(saver, definition, targetDirectory, fileName);
 }

@@ -29,6 +29,14 @@ public:
     // Creates path for writing; fails when a file of that name exists already, and then
     // exists is true.
     bool CreateNew(const std::string& path, bool& exists);
+    // Creates a file without a name in directory for writing, where the system can (Linux's
+    // O_TMPFILE); false elsewhere. A process that ends before LinkAs leaves nothing behind.
+    bool CreateUnnamedIn(const std::string& directory);
+    // Gives the unnamed file the name path (which must not exist yet; exists tells when it does).
+    bool LinkAs(const std::string& path, bool& exists);
+    // Marks the open file as in use by this process, so that RemoveUnheld in another leaves it
+    // alone (on Windows the open's own share mode does that).
+    bool Hold();
 
     bool IsOpen() const { return handle != kClosed; }
     // Size in bytes of the open file, and which file it is.
@@ -43,6 +51,10 @@ public:
     void CopyPermissionsFrom(const std::string& path);
     // False when the close reported an error (such as data that could not be written).
     bool Close();
+    // Replaces target by source, this file's name in target's directory, makes the move durable
+    // and closes the file; the file stays held until its name is gone (on Windows, where an open
+    // file cannot be moved, it is closed first).
+    bool CloseMovingInto(const std::string& source, const std::string& target);
 
 private:
     static constexpr intptr_t kClosed = -1;
@@ -52,6 +64,8 @@ private:
 // Replaces target by source (a file of the same directory), and makes the move durable.
 bool MoveReplacing(const std::string& source, const std::string& target);
 bool RemoveFile(const std::string& path);
+// Removes the regular file at path unless an open file of some process holds it (File::Hold).
+bool RemoveUnheld(const std::string& path);
 
 // Every entry of directory by kind: regular files (and links to one), and real directories
 // (never links to one). Other kinds and "." and ".." are left out; the order is the system's.

@@ -8,18 +8,36 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ContractServices.h"
+#include "FileSaves.h"
 #include "FileSystem.h"
 #include "vantor/Platform.h"
 
 struct EngineFile {
     hostfs::File file;
-    std::string temporaryPath;
+    std::string temporaryPath;  // empty while the file has no name (until it is kept)
     std::string targetPath;
+    int writeError = 0;  // the system's error code of the first write that failed
 };
 
+FileSaveWatch::~FileSaveWatch() = default;
+bool FileSaveWatch::Starting(const std::string& /*target*/) { return true; }
+void FileSaveWatch::Failed(const std::string& /*target*/, const std::string& /*reason*/) {}
+
 namespace {
+
+FileSaveWatch* saveWatch = nullptr;
+bool unnamedFiles = true;
+
+// Tells the watch why the save to target failed, keeping the error code for the caller.
+void ReportFailure(const std::string& target) {
+    if (saveWatch == nullptr) return;
+    const int error = hostfs::ErrorCode();
+    saveWatch->Failed(target, hostfs::LastErrorText());
+    hostfs::SetErrorCode(error);
+}
 
 // Where the directory part of path ends: after its last separator ('/' is taken too, as the
 // Windows file services take it), or 0.
@@ -59,6 +77,8 @@ std::string TemporaryName(const std::string& name, uint64_t unique) {
     return temporary;
 }
 
+bool IsTailCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
+
 // Mixes the bits of value, so that neighbouring inputs give unrelated tails.
 uint64_t Mixed(uint64_t value) {
     value += 0x9E3779B97F4A7C15u;
@@ -67,17 +87,14 @@ uint64_t Mixed(uint64_t value) {
     return value ^ (value >> 31);
 }
 
-// Creates a new file beside target under a temporary name of the same length (TemporaryName) and
-// keeps it open in file; temporary is its path. A name taken already is never reused: another
-// is tried.
-bool CreateTemporaryBeside(const std::string& target, hostfs::File& file, std::string& temporary) {
+// Gives the file beside target a free temporary name (one of the same length, TemporaryName) by
+// make: true once made, false when make failed for another reason than a name taken already
+// (then another name is tried).
+template <typename Make>
+bool NameBeside(const std::string& target, std::string& temporary, Make make) {
     const size_t nameStart = NameStart(target);
     const std::string directory = target.substr(0, nameStart);
     const std::string name = target.substr(nameStart);
-    if (name.empty()) {  // a directory, not a file to save
-        hostfs::SetInvalidArgument();
-        return false;
-    }
     static uint64_t counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -87,10 +104,45 @@ bool CreateTemporaryBeside(const std::string& target, hostfs::File& file, std::s
         if (SameNameIgnoringCase(candidate, name)) continue;  // a one-character name's own
         temporary = directory + candidate;
         bool exists = false;
-        if (file.CreateNew(temporary, exists)) return true;
+        if (make(temporary, exists)) return true;
         if (!exists) return false;
     }
     return false;
+}
+
+// Removes from directory the temporary files of saves that no process holds any more: those of
+// saves cut short (a process killed, a machine stopped) that would otherwise stay for good.
+void RemoveStaleTemporaries(const std::string& directory) {
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+    std::string error;
+    if (!hostfs::ReadDirectory(directory.empty() ? "." : directory, files, directories, error)) {
+        return;
+    }
+    for (const std::string& name : files) {
+        if (IsSaveTemporaryName(name)) hostfs::RemoveUnheld(directory + name);
+    }
+}
+
+// Opens the file that becomes target, beside it so that the final move stays on one file
+// system, and holds it while it is written. Where the system has unnamed files it has no name
+// until it is complete (a save cut short leaves nothing); elsewhere it has a temporary name from
+// the start (temporary), and the stale ones of earlier saves are removed here.
+bool StartFileBeside(const std::string& target, hostfs::File& file, std::string& temporary) {
+    const size_t nameStart = NameStart(target);
+    if (nameStart == target.size()) {  // a directory, not a file to save
+        hostfs::SetInvalidArgument();
+        return false;
+    }
+    const std::string directory = target.substr(0, nameStart);
+    RemoveStaleTemporaries(directory);
+    temporary.clear();
+    if (unnamedFiles && file.CreateUnnamedIn(directory)) return file.Hold();
+    return NameBeside(target, temporary,
+                      [&](const std::string& path, bool& exists) {
+                          return file.CreateNew(path, exists);
+                      }) &&
+           file.Hold();
 }
 
 }  // namespace
@@ -132,9 +184,10 @@ EngineFile* BeginFileBeside(const char* target) {
         return nullptr;
     }
     try {
-        // The temporary file lies beside the target, so the final move stays on one file system.
         started->targetPath = target;
-        if (!CreateTemporaryBeside(started->targetPath, started->file, started->temporaryPath)) {
+        if ((saveWatch != nullptr && !saveWatch->Starting(started->targetPath)) ||
+            !StartFileBeside(started->targetPath, started->file, started->temporaryPath)) {
+            ReportFailure(started->targetPath);
             const int error = hostfs::ErrorCode();
             started.reset();
             hostfs::SetErrorCode(error);
@@ -151,7 +204,9 @@ EngineFile* BeginFileBeside(const char* target) {
 }
 
 bool WriteToFile(EngineFile& file, const void* data, int size) {
-    return file.file.WriteAll(data, static_cast<size_t>(size));
+    if (file.file.WriteAll(data, static_cast<size_t>(size))) return true;
+    if (file.writeError == 0) file.writeError = hostfs::ErrorCode();
+    return false;
 }
 
 namespace {
@@ -162,7 +217,7 @@ void Abandon(EngineFile& file) noexcept {
     try {
         const int savedError = hostfs::ErrorCode();  // callers report why the save failed
         file.file.Close();
-        hostfs::RemoveFile(file.temporaryPath);
+        if (!file.temporaryPath.empty()) hostfs::RemoveFile(file.temporaryPath);
         hostfs::SetErrorCode(savedError);
     } catch (const std::bad_alloc&) {
     }
@@ -178,14 +233,43 @@ bool EndFile(EngineFile* file, bool keep) {
     if (keep) {
         try {
             kept = file->file.Flush();
-            kept = file->file.Close() && kept;
-            if (kept) kept = hostfs::MoveReplacing(file->temporaryPath, file->targetPath);
+            // An unnamed file gets its temporary name only now, complete, just before the move.
+            if (kept && file->temporaryPath.empty()) {
+                hostfs::File& named = file->file;
+                kept = NameBeside(file->targetPath, file->temporaryPath,
+                                  [&](const std::string& path, bool& exists) {
+                                      return named.LinkAs(path, exists);
+                                  });
+                if (!kept) file->temporaryPath.clear();
+            }
+            if (kept) kept = file->file.CloseMovingInto(file->temporaryPath, file->targetPath);
         } catch (const std::bad_alloc&) {
             kept = false;
             hostfs::SetOutOfMemory();
+        }
+    } else if (file->writeError != 0) {
+        hostfs::SetErrorCode(file->writeError);  // a save given up for a write that failed
+    }
+    if (!kept && (keep || file->writeError != 0)) {
+        try {
+            ReportFailure(file->targetPath);
+        } catch (const std::bad_alloc&) {
         }
     }
     if (!kept) Abandon(*file);
     delete file;
     return kept;
 }
+
+bool IsSaveTemporaryName(const std::string& name) {
+    const size_t length = name.size();
+    if (length < 3 || name[0] != '.') return false;
+    const size_t tailLength = std::min<size_t>(8, length - 2);
+    if (name[length - 1 - tailLength] != '~') return false;
+    return std::all_of(name.end() - static_cast<std::ptrdiff_t>(tailLength), name.end(),
+                       IsTailCharacter);
+}
+
+void SetFileSaveWatch(FileSaveWatch* watch) { saveWatch = watch; }
+
+void UseUnnamedSaveFiles(bool use) { unnamedFiles = use; }

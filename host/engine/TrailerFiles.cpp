@@ -41,13 +41,28 @@ bool WriteDefinitionGroupFile(const std::string& path, const std::string& text,
     return WriteFileReplacing(path, text + MakeDefinitionTrailer(groupGuid), error);
 }
 
-bool StampDefinitionFile(const std::string& path, const GUID& groupGuid, std::string& error,
-                         bool* replaced) {
-    std::string bytes;
-    if (!ReadRegularFile(path, bytes, error)) return false;
+TrailerForm TrailerFormOf(std::string_view bytes, GUID& groupGuid) {
+    if (!FindDefinitionTrailer(bytes.data(), bytes.size(), groupGuid)) return TrailerForm::None;
+    const std::string_view tail = bytes.substr(bytes.size() - kDefinitionTrailerSize);
+    return tail.compare(0, kDefinitionMarkerLength + 1,
+                        std::string_view(kDefinitionMarker, kDefinitionMarkerLength + 1)) == 0
+               ? TrailerForm::Written
+               : TrailerForm::OtherAccepted;
+}
+
+bool StampDefinitionBytes(std::string& bytes, const GUID& groupGuid, bool force, bool& changed,
+                          bool& replaced) {
+    changed = false;
+    replaced = false;
     GUID old{};
-    const bool hadTrailer = FindDefinitionTrailer(bytes.data(), bytes.size(), old);
-    if (hadTrailer) bytes.resize(bytes.size() - kDefinitionTrailerSize);
-    if (replaced != nullptr) *replaced = hadTrailer;
-    return WriteFileReplacing(path, bytes + MakeDefinitionTrailer(groupGuid), error);
+    const TrailerForm form = TrailerFormOf(bytes, old);
+    if (form == TrailerForm::OtherAccepted && !force) return false;
+    if (form == TrailerForm::Written) {
+        if (GuidEquals(old, groupGuid)) return true;
+        bytes.resize(bytes.size() - kDefinitionTrailerSize);
+        replaced = true;
+    }
+    bytes += MakeDefinitionTrailer(groupGuid);
+    changed = true;
+    return true;
 }

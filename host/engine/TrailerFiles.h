@@ -34,8 +34,21 @@ VANTOR_API std::string MakeDefinitionTrailer(const GUID& groupGuid);
 VANTOR_API bool WriteDefinitionGroupFile(const std::string& path, const std::string& text,
                                          const GUID& groupGuid, std::string& error);
 
-// Gives the file at path the trailer of groupGuid: an accepted trailer is replaced, otherwise
-// one is appended. The file is replaced whole, never left half-written. replaced (optional)
-// tells whether a trailer was there before.
-VANTOR_API bool StampDefinitionFile(const std::string& path, const GUID& groupGuid,
-                                    std::string& error, bool* replaced = nullptr);
+// How bytes end: in a trailer as it is written here (the marker at its start, its zero byte,
+// the GUID last), in another tail that readers accept as a trailer (such as a last comment line
+// holding the marker text), or in no accepted trailer. groupGuid is the accepted one's GUID.
+enum class TrailerForm { None, Written, OtherAccepted };
+VANTOR_API TrailerForm TrailerFormOf(std::string_view bytes, GUID& groupGuid);
+
+// Why stamp and strip leave an accepted tail that is not written here alone, and how to go on.
+inline constexpr char kOtherAcceptedTailMessage[] =
+    "the file ends in text that the host takes for a definition trailer (the marker text within "
+    "its last 53 bytes) but that is no trailer as vantor-defs writes it";
+
+// The stamping rule: bytes (a whole group file) end in the trailer of groupGuid afterwards. Only
+// a trailer in the written form is cut and replaced; other text always stays, and after an other
+// accepted tail the trailer is appended only with force (without it: false, bytes unchanged).
+// changed tells whether bytes differ now (not when they carried that very trailer already),
+// replaced whether a written trailer was cut.
+VANTOR_API bool StampDefinitionBytes(std::string& bytes, const GUID& groupGuid, bool force,
+                                     bool& changed, bool& replaced);

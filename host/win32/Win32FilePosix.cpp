@@ -154,28 +154,39 @@ int LookupStart(const char* path, const char*& name) {
     return listed.fd;
 }
 
+// Looks at path itself (follow false) or at what it leads to (follow true).
+bool LookUpName(LPCSTR fileName, bool follow, struct stat& st) {
+    const char* name = nullptr;
+    const int start = LookupStart(fileName, name);
+    const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+    return fstatat(start, name, &st, flags) == 0 ||
+           (start != AT_FDCWD && fstatat(AT_FDCWD, fileName, &st, flags) == 0);
+}
+
 // A regular file is an archive file (as every file Windows creates), read-only when nobody may
-// write it. FIFOs, sockets and devices are refused as Windows programs see them under Wine.
+// write it. FIFOs, sockets and devices are refused as Windows programs see them under Wine. A
+// symbolic link answers for what it leads to, marked as a reparse point as Windows marks one.
 DWORD DefaultGetFileAttributes(LPCSTR fileName) {
     struct stat st;
     if (fileName == nullptr) {
         lastError = ERROR_INVALID_PARAMETER;
         return INVALID_FILE_ATTRIBUTES;
     }
-    const char* name = nullptr;
-    const int start = LookupStart(fileName, name);
-    if (fstatat(start, name, &st, 0) != 0 && (start == AT_FDCWD || stat(fileName, &st) != 0)) {
+    bool link = false;
+    if (!LookUpName(fileName, false, st) ||
+        ((link = S_ISLNK(st.st_mode)) && !LookUpName(fileName, true, st))) {
         lastError = errno == ENOENT ? MissingNameError(fileName) : ErrorFromErrno(errno);
         return INVALID_FILE_ATTRIBUTES;
     }
     lastError = ERROR_SUCCESS;
-    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    const DWORD linked = link ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
+    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | linked;
     if (!S_ISREG(st.st_mode)) {
         lastError = ERROR_INVALID_PARAMETER;
         return INVALID_FILE_ATTRIBUTES;
     }
     const bool writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    return FILE_ATTRIBUTE_ARCHIVE | (writable ? 0 : FILE_ATTRIBUTE_READONLY);
+    return FILE_ATTRIBUTE_ARCHIVE | linked | (writable ? 0 : FILE_ATTRIBUTE_READONLY);
 }
 
 // Seconds from 1601-01-01 (the FILETIME epoch) to 1970-01-01.

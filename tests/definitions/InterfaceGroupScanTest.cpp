@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,75 @@ TEST_F(GroupScan, LoadAllLoadsInListOrderEveryGroupThatNoLoadedDefinitionChannel
     engine->AddChannelGroup(loaded);
     scan.LoadAll();
     EXPECT_EQ(engine->loads, (Paths{a, c}));
+}
+
+// A group whose typed channels the host cannot count, once.
+class UncountableGroup : public StandInChannelGroup {
+public:
+    UncountableGroup() : StandInChannelGroup("uncountable", GUID{}) {}
+    int GetTypedChannelCount() override {
+        if (throws-- > 0) throw std::runtime_error("the host cannot tell");
+        return StandInChannelGroup::GetTypedChannelCount();
+    }
+    int throws = 1;
+};
+
+TEST_F(GroupScan, LoadAllPassesOverAThrowingLoadAndAnUntellableStateAndGoesOn) {
+    const std::string a = Definition({"a.CGR"}, 1);
+    const std::string b = Definition({"b.CGR"}, 2);
+    ASSERT_TRUE(ScanProject());
+    const Paths listed = Listed();
+    // The first load throws once its group is in; the walk still loads the next.
+    engine->onLoaded = [&](const std::string& path, const GUID&) {
+        if (path == listed[0]) throw std::runtime_error("the host failed");
+    };
+    EXPECT_NO_THROW(scan.LoadAll());
+    EXPECT_EQ(engine->loads, listed);
+
+    // Whether the first entry's group is loaded cannot be told: it is passed over, not loaded.
+    engine->loads.clear();
+    for (int i = engine->GetChannelGroupCount() - 1; i >= 0; --i) engine->RemoveChannelGroup(i);
+    engine->onLoaded = nullptr;
+    engine->AddChannelGroup(new UncountableGroup());
+    EXPECT_NO_THROW(scan.LoadAll());
+    EXPECT_EQ(engine->loads, Paths{listed[1]});
+}
+
+// Out of memory on either of the two codes Windows has for it (the layer there reports both).
+TEST_F(GroupScan, EitherOutOfMemoryCodeOfTheFileLayerCutsTheScanShort) {
+    Definition({"a.CGR"}, 1);
+    for (const DWORD code : {ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY}) {
+        SCOPED_TRACE(code);
+        static DWORD failure = 0;
+        failure = code;
+        Win32Layer_Calls()->createFile = [](LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
+                                            DWORD, HANDLE) -> HANDLE {
+            SetLastError(failure);
+            return INVALID_HANDLE_VALUE;
+        };
+        ScanProject();
+        EXPECT_TRUE(scan.CutShort());
+        Win32Layer_Restore();
+        ASSERT_TRUE(ScanProject());
+        EXPECT_FALSE(scan.CutShort());
+    }
+}
+
+// As on Windows, a call that succeeds leaves the last error as it was: a memory failure met
+// before a name's attributes were read says nothing of that name.
+TEST_F(GroupScan, AnEarlierMemoryErrorDoesNotCutTheScanShortAtANameThatIsNoFile) {
+    const std::string device = Definition({"device.CGR"}, 1);
+    const std::string below = Definition({"sub", "b.CGR"}, 2);
+    static std::string* named = nullptr;
+    named = const_cast<std::string*>(&device);
+    Win32Layer_Calls()->getFileAttributes = [](LPCSTR path) -> DWORD {
+        if (*named == path) return FILE_ATTRIBUTE_DEVICE;
+        return Win32Layer_Defaults()->getFileAttributes(path);
+    };
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    ASSERT_TRUE(ScanProject());
+    EXPECT_FALSE(scan.CutShort());
+    EXPECT_EQ(Listed(), Paths{below}) << "a device is no regular file; the walk went on";
 }
 
 TEST_F(GroupScan, LoadEntryTellsWhetherTheEngineReturnedAGroup) {

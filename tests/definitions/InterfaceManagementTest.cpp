@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "DefinitionTestSupport.h"
+#include "FileSaves.h"
 #include "TestGuids.h"
 #include "TestPlatform.h"
 #include "definitions/InterfaceManagement.h"
@@ -202,6 +204,15 @@ TEST_F(Management, PathTextsCompareAsTheFileSystemComparesNames) {
     EXPECT_TRUE(SamePathText("Proj/Sub", "Proj/Sub"));
     EXPECT_FALSE(SamePathText("Proj/Sub", "Proj/Su"));
     EXPECT_EQ(SamePathText("Proj/Sub", "pROJ/sUB"), !kPathCaseMatters);
+    // Every letter folds, and nothing beside the letters does.
+    const char upper[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const char lower[] = "abcdefghijklmnopqrstuvwxyz";
+    EXPECT_EQ(SamePathText(upper, lower), !kPathCaseMatters);
+    EXPECT_TRUE(SameTextIgnoringCase(upper, lower));
+    for (const char* other : {"@", "[", "`", "{"}) {
+        EXPECT_FALSE(SameTextIgnoringCase(other, std::string(1, other[0] ^ 0x20).c_str()));
+        EXPECT_FALSE(SamePathText(other, std::string(1, other[0] ^ 0x20).c_str()));
+    }
 }
 
 TEST_F(Management, AProjectReportedInAnotherCaseIsItsOwnDirectoryWhereCaseDoesNotMatter) {
@@ -310,6 +321,103 @@ TEST_F(FailedCopy, ASourceRemovedBeforeTheCopyCopiesAndLoadsNothing) {
     Request();
     EXPECT_TRUE(engine->loads.empty());
     EXPECT_EQ(ProjectIncludeNames(), Paths{"Shapes.iGR"});
+}
+
+TEST_F(FailedCopy, WhileTheProjectScanIsCutShortForMemoryNothingIsTakenFromTheHostTree) {
+    tree.Write({"proj", "a.CGR"}, DefinitionFileBytes(TestGuid(1)));
+    // Every file of the project tree fails to open for memory; the host tree's open.
+    Win32Layer_Calls()->createFile = [](LPCSTR path, DWORD access, DWORD share,
+                                        LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                        DWORD flags, HANDLE templateFile) -> HANDLE {
+        if (std::string(path).find(std::string(kPathSeparatorText) + "proj" + kPathSeparatorText) !=
+            std::string::npos) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return INVALID_HANDLE_VALUE;
+        }
+        return Win32Layer_Defaults()->createFile(path, access, share, security, disposition, flags,
+                                                 templateFile);
+    };
+    Request();
+    EXPECT_TRUE(management.projectScan.CutShort());
+    EXPECT_FALSE(management.includeScanned);
+    EXPECT_TRUE(engine->loads.empty());
+    EXPECT_FALSE(Exists(tree.Path({"proj", "Include"})));
+}
+
+TEST_F(FailedCopy, AHostFileThatLostItsTrailerNeverReplacesAProjectFileWithoutOne) {
+    tree.Write({"proj", "Include", "Shapes.CGR"}, "the project's own, no trailer");
+    static std::string* source = nullptr;
+    source = &hostFile;
+    // Just before the copy reads it, the host file loses its trailer.
+    Win32Layer_Calls()->createDirectory = [](LPCSTR path, LPSECURITY_ATTRIBUTES security) {
+        TempTree::WriteAt(*source, "the host's, no trailer either");
+        return Win32Layer_Defaults()->createDirectory(path, security);
+    };
+    Request();
+    EXPECT_EQ(ReadWholeFile(ProjectInclude("Shapes.CGR")), "the project's own, no trailer");
+    EXPECT_TRUE(engine->loads.empty());
+}
+
+TEST_F(FailedCopy, ACopyThatThrowsIsContained) {
+    Win32Layer_Calls()->createDirectory = [](LPCSTR, LPSECURITY_ATTRIBUTES) -> BOOL {
+        throw std::runtime_error("the host's file services failed");
+    };
+    EXPECT_NO_THROW(Request());
+    EXPECT_TRUE(engine->loads.empty());
+}
+
+// Refuses the save numbered refused (from 1) of those that start while it is set, as a full
+// disk or a process ended at that moment would leave it.
+class RefusingSaves : public FileSaveWatch {
+public:
+    explicit RefusingSaves(int refused) : refused(refused) { SetFileSaveWatch(this); }
+    ~RefusingSaves() override { SetFileSaveWatch(nullptr); }
+    bool Starting(const std::string& target) override {
+        started.push_back(target);
+        if (static_cast<int>(started.size()) != refused) return true;
+        testplatform::SetNoSpaceError();
+        return false;
+    }
+    std::vector<std::string> started;
+
+private:
+    int refused;
+};
+
+TEST_F(FailedCopy, ACopyCutShortBetweenItsTwoFilesIsMadeWholeByTheNextRequest) {
+    {
+        const RefusingSaves secondSave(2);
+        Request();
+        EXPECT_EQ(secondSave.started.size(), 2u);
+    }
+    // The group is not visible in the project while one of its two files is missing.
+    EXPECT_EQ(ProjectIncludeNames(), Paths{"Shapes.iGR"});
+    EXPECT_TRUE(engine->loads.empty());
+
+    InterfaceManagement later;  // a later run, on the same project
+    later.LoadGroupForInterface(InterfaceDef{TestGuid(2), TestGuid(100)});
+    EXPECT_EQ(ProjectIncludeNames(), (Paths{"Shapes.CGR", "Shapes.iGR"}));
+    EXPECT_EQ(ReadWholeFile(ProjectInclude("Shapes.CGR")), ReadWholeFile(hostFile));
+    EXPECT_EQ(ReadWholeFile(ProjectInclude("Shapes.iGR")), "companion");
+    EXPECT_EQ(engine->loads, Paths{ProjectInclude("Shapes.CGR")});
+}
+
+TEST_F(FailedCopy, ACompanionThatCannotBeReadIsLeftOutAndTheDefinitionCopied) {
+    ASSERT_EQ(std::remove(tree.Path({"app", "Include", "Shapes.iGR"}).c_str()), 0);
+    tree.MakeDirectory({"app", "Include", "Shapes.iGR"});  // no file to read
+    Request();
+    EXPECT_EQ(ProjectIncludeNames(), Paths{"Shapes.CGR"});
+    EXPECT_EQ(engine->loads, Paths{ProjectInclude("Shapes.CGR")});
+}
+
+TEST_F(FailedCopy, AnIncludeThatIsALinkIsNotWrittenThroughAndTheGroupNotLoaded) {
+    const std::string outside = tree.MakeDirectory({"elsewhere"});
+    if (!testplatform::MakeDirectoryLink(outside, tree.Path({"proj", "Include"}))) {
+        GTEST_SKIP() << "directory links cannot be made here";
+    }
+    Request();
+    EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing lands outside the project";
+    EXPECT_TRUE(engine->loads.empty()) << ::testing::PrintToString(engine->loads);
 }
 
 TEST_F(FailedCopy, AFileOfAnotherGroupInTheProjectIncludeIsNeverReplaced) {

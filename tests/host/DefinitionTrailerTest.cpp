@@ -127,35 +127,55 @@ TEST_F(TrailerFiles, UnreadablePathsAreErrorsNotFilesWithoutTrailer) {
     }
 }
 
-TEST_F(TrailerFiles, StampingAppendsATrailerThenReplacesItKeepingTextAndPermissions) {
+// The one stamping rule: only a trailer as written here is cut; other text always stays.
+TEST(StampDefinitionBytes, ReplacesOnlyAWrittenTrailerAndAppendsAfterOtherTailsOnlyByForce) {
     const std::string text = "VantorGroup 1\nGuid {00000001-0008-000F-0102-030405060708}\n";
-    const std::string path = tree.Write("Shapes.CGR", text);
-    const bool modes = testplatform::SetFileMode(path, 0640);  // POSIX only
-    std::string error;
-    bool replaced = true;
-    ASSERT_TRUE(StampDefinitionFile(path, TestGuid(1), error, &replaced)) << error;
-    EXPECT_FALSE(replaced);
-    EXPECT_EQ(ReadAll(path), text + MakeDefinitionTrailer(TestGuid(1)));
-
-    ASSERT_TRUE(StampDefinitionFile(path, TestGuid(2), error, &replaced)) << error;
-    EXPECT_TRUE(replaced);
-    EXPECT_EQ(ReadAll(path), text + MakeDefinitionTrailer(TestGuid(2)));
-    unsigned mode = 0;
-    if (modes) {
-        ASSERT_TRUE(testplatform::GetFileMode(path, mode));
-        EXPECT_EQ(mode, 0640u);
+    // A last comment line holding the marker text: readers accept it as a trailer.
+    const std::string comment = "# marker " + std::string(kDefinitionMarker) + " (definitions)\n";
+    std::string markerThenOther = MakeDefinitionTrailer(TestGuid(3));
+    markerThenOther[kDefinitionMarkerLength] = '!';  // accepted too, yet not written so
+    const struct {
+        const char* what;
+        std::string before;
+        bool force;
+        bool stamped;
+        bool changed;
+        bool replaced;
+        std::string after;
+    } cases[] = {
+        {"no trailer", text, false, true, true, false, text + MakeDefinitionTrailer(TestGuid(2))},
+        {"a written trailer", text + MakeDefinitionTrailer(TestGuid(1)), false, true, true, true,
+         text + MakeDefinitionTrailer(TestGuid(2))},
+        {"that very trailer", text + MakeDefinitionTrailer(TestGuid(2)), false, true, false, false,
+         text + MakeDefinitionTrailer(TestGuid(2))},
+        {"a marker comment", text + comment, false, false, false, false, text + comment},
+        {"a marker comment, forced", text + comment, true, true, true, false,
+         text + comment + MakeDefinitionTrailer(TestGuid(2))},
+        {"another byte after the marker", text + markerThenOther, false, false, false, false,
+         text + markerThenOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = c.before;
+        bool changed = true;
+        bool replaced = true;
+        EXPECT_EQ(StampDefinitionBytes(bytes, TestGuid(2), c.force, changed, replaced), c.stamped);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(replaced, c.replaced);
+        EXPECT_EQ(bytes, c.after);
     }
-
-    DirectoryListing listing;
-    ASSERT_TRUE(ListDirectory(tree.Root(), nullptr, listing, error));
-    EXPECT_EQ(listing.files, std::vector<std::string>{"Shapes.CGR"}) << "no temporary file stays";
 }
 
-TEST_F(TrailerFiles, StampingAFileThatCannotBeReadChangesNothing) {
-    std::string error;
-    EXPECT_FALSE(StampDefinitionFile(tree.Path("none.cgr"), TestGuid(1), error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(ReadAll(tree.Path("none.cgr")), "<missing>");
+TEST(TrailerFormOf, TellsAWrittenTrailerFromOtherAcceptedTailsAndFromNone) {
+    GUID guid{};
+    const std::string written = "text" + MakeDefinitionTrailer(TestGuid(4));
+    EXPECT_EQ(TrailerFormOf(written, guid), TrailerForm::Written);
+    EXPECT_TRUE(GuidEquals(guid, TestGuid(4)));
+    const std::string comment =
+        "VantorGroup 1\n# " + std::string(kDefinitionMarker) + std::string(10, '.') + "\n";
+    EXPECT_EQ(TrailerFormOf(comment, guid), TrailerForm::OtherAccepted);
+    EXPECT_EQ(TrailerFormOf("no marker at all" + std::string(60, '.'), guid), TrailerForm::None);
+    EXPECT_EQ(TrailerFormOf("", guid), TrailerForm::None);
 }
 
 }  // namespace

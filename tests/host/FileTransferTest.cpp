@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSaves.h"
 #include "HostTestSupport.h"
 #include "vantor/FileTransfer.h"
 
@@ -20,6 +21,15 @@ std::string AllByteValues() {
     }
     return bytes;
 }
+
+// Saves take the named form of systems without unnamed files while the object lives.
+class NamedSaveFiles {
+public:
+    NamedSaveFiles() { UseUnnamedSaveFiles(false); }
+    ~NamedSaveFiles() { UseUnnamedSaveFiles(true); }
+    NamedSaveFiles(const NamedSaveFiles&) = delete;
+    NamedSaveFiles& operator=(const NamedSaveFiles&) = delete;
+};
 
 class FileTransfer : public ::testing::Test {
 protected:
@@ -186,6 +196,7 @@ TEST_F(FileTransfer, ATargetSavesWhereverItsNameFitsForItsTemporaryNameIsNoLonge
         {full, "Shapes.CGR"},
     };
     ASSERT_EQ((full + separator + "Shapes.CGR").size(), kLongestPath);
+    const NamedSaveFiles named;  // so that the temporary name can be seen while the save runs
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.size());
         const std::string path = c.directory + separator + c.name;
@@ -199,6 +210,7 @@ TEST_F(FileTransfer, ATargetSavesWhereverItsNameFitsForItsTemporaryNameIsNoLonge
         EXPECT_EQ(temporary.size(), c.name.size()) << temporary;
         EXPECT_NE(temporary, c.name);
         EXPECT_EQ(temporary.find(".CGR"), std::string::npos) << "never a name of the target's kind";
+        EXPECT_EQ(IsSaveTemporaryName(temporary), c.name.size() >= 3) << temporary;
         ASSERT_TRUE(saver.SaveDataToFile("x", 1));
         ASSERT_TRUE(saver.CloseSaveFile());
         listing = DirectoryListing();
@@ -207,6 +219,84 @@ TEST_F(FileTransfer, ATargetSavesWhereverItsNameFitsForItsTemporaryNameIsNoLonge
         EXPECT_EQ(ReadAll(path), "x");
         ASSERT_EQ(std::remove(path.c_str()), 0) << path;
     }
+}
+
+TEST(SaveTemporaryName, IsTheFormASaveGivesItsTemporaryFileAndNoOther) {
+    for (const char* name : {".~abcdefgh", ".Fur~0a1b2c3d", ".~x", ".~a12"}) {
+        EXPECT_TRUE(IsSaveTemporaryName(name)) << name;
+    }
+    for (const char* name : {"Shapes.CGR", ".~abcdefgH", ".Fur~0a1b2c3", ".notes~x", "~x", ".~",
+                             ".Fur~0a1b-c3d", "a~abcdefgh"}) {
+        EXPECT_FALSE(IsSaveTemporaryName(name)) << name;
+    }
+}
+
+// Left by a save that was cut short (its process killed): a file of the temporary form that no
+// save holds.
+TEST_F(FileTransfer, ASaveRemovesStaleTemporaryFilesOfItsDirectoryAndNoneInUse) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files where the system has them" : "named files");
+        if (!unnamed) UseUnnamedSaveFiles(false);
+        const std::string stale = tree.Write(".Fur~0a1b2c3d", "a killed save's bytes");
+        const std::string other = tree.Write(".notes~x", "not of the form");
+        ZemFileSaver running;  // a save of another process, in the named form, still running
+        {
+            const NamedSaveFiles named;
+            ASSERT_TRUE(running.OpenSaveFile(tree.Path("Running.CGR").c_str(), false));
+        }
+        const std::vector<std::string> withRunning = Names();
+
+        ZemFileSaver saver;
+        ASSERT_TRUE(saver.OpenSaveFile(tree.Path("Furniture.CGR").c_str(), false));
+        ASSERT_TRUE(saver.SaveDataToFile("x", 1));
+        ASSERT_TRUE(saver.CloseSaveFile());
+        EXPECT_EQ(ReadAll(stale), "<missing>");
+        EXPECT_EQ(ReadAll(other), "not of the form");
+        std::vector<std::string> names = Names();
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {".notes~x", "Furniture.CGR"};
+        for (const std::string& name : withRunning) {
+            if (IsSaveTemporaryName(name) && name != ".Fur~0a1b2c3d") expected.push_back(name);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << "the running save's file stays";
+        ASSERT_TRUE(running.CloseSaveFile()) << "and the running save completes";
+        EXPECT_EQ(ReadAll(tree.Path("Running.CGR")), "");
+        UseUnnamedSaveFiles(true);
+        for (const char* name : {"Furniture.CGR", "Running.CGR", ".notes~x"}) {
+            std::remove(tree.Path(name).c_str());
+        }
+    }
+}
+
+// What a host program sees of the saves: every failure with its reason, and a save its watch
+// refuses fails as a failing disk fails it.
+TEST_F(FileTransfer, TheWatchIsToldOfEveryFailedSaveWithItsReason) {
+    struct Watch : FileSaveWatch {
+        bool Starting(const std::string& target) override {
+            if (target.find("Refused") == std::string::npos) return true;
+            testplatform::SetNoSpaceError();
+            return false;
+        }
+        void Failed(const std::string& target, const std::string& reason) override {
+            failures.push_back(target + ": " + reason);
+        }
+        std::vector<std::string> failures;
+    } watch;
+    SetFileSaveWatch(&watch);
+    ZemFileSaver saver;
+    EXPECT_TRUE(saver.OpenSaveFile(tree.Path("Fine.CGR").c_str(), false));
+    EXPECT_TRUE(saver.CloseSaveFile());
+    EXPECT_FALSE(saver.OpenSaveFile(tree.Path("Refused.CGR").c_str(), false));
+    const std::string directory = tree.MakeDirectory("taken.CGR");
+    ASSERT_TRUE(saver.OpenSaveFile(directory.c_str(), false));
+    EXPECT_FALSE(saver.CloseSaveFile());
+    SetFileSaveWatch(nullptr);
+    ASSERT_EQ(watch.failures.size(), 2u) << ::testing::PrintToString(watch.failures);
+    EXPECT_EQ(watch.failures[0],
+              tree.Path("Refused.CGR") + ": " + testplatform::NoSpaceErrorText());
+    EXPECT_EQ(watch.failures[1].rfind(directory + ": ", 0), 0u) << watch.failures[1];
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Fine.CGR", "taken.CGR"}));
 }
 
 TEST_F(FileTransfer, TheLoaderReadsOnlyRegularFilesAndNeverBlocks) {

@@ -22,6 +22,7 @@
 #include "definitions/InterfaceManagement.h"
 #include "module/ModuleEntry.h"
 #include "profiler/ProfileOO.h"
+#include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {
@@ -403,6 +404,30 @@ TEST(FrameEndFailing, NoAllocationFailureEscapesAProfiledFrameEndOrLeavesARecord
 }
 
 // ---- InitDLL ----
+
+// Event 4 during a call renews the manager as the call returns; without memory for the fresh
+// one the old one stays, and is not renewed at the end of some later call after all.
+TEST(RenewalFailing, ARenewalThatFailedForMemoryIsNotRetriedAtALaterCallsEnd) {
+    if (!FailingNthAllocation::Available()) GTEST_SKIP() << "allocations cannot be failed here";
+    StandInEngine engine;
+    engine.SetEcho(false);
+    globalEngine = &engine;
+    {
+        Oru_InterfaceUnique registry;
+        InterfaceManagement* old = registry.interfaceManagement;
+        auto* running = new ManagementCall(registry);
+        RenewInterfaceManagement(registry);  // pending while the call runs
+        {
+            FailingNthAllocation failing(1);  // the fresh manager
+            delete running;
+            EXPECT_TRUE(failing.Reached());
+        }
+        EXPECT_EQ(registry.interfaceManagement, old);
+        { const ManagementCall later(registry); }
+        EXPECT_EQ(registry.interfaceManagement, old) << "the failed renewal is not made later";
+    }
+    globalEngine = nullptr;
+}
 
 TEST(InitDllFailing, WithoutMemoryInitDllGivesNullOrAWholeChannel) {
     if (!FailingNthAllocation::Available()) GTEST_SKIP() << "allocations cannot be failed here";

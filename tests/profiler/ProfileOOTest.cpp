@@ -103,6 +103,17 @@ TEST_F(ProfileOOTest, AZeroFrameTimeOfEitherSignChangesNothingAndItsCallsCarryOv
     }
 }
 
+TEST_F(ProfileOOTest, ATimeSourceThatThrowsGivesAFrameWithoutLength) {
+    const int group = AddGroup(1);
+    Call(group, 0, 0.1);
+    timeSource.throws = true;
+    EXPECT_EQ(profiler->BeginFrame(), 0);
+    EndFrameAt(5000, 0.5);
+    EXPECT_TRUE(Feedback(group, 0).texts.empty());
+    EXPECT_EQ(RecordAt(group, 0)->callCount, 1) << "its calls carry over";
+    EXPECT_EQ(RecordAt(group, 0)->frameCount, 0);
+}
+
 TEST_F(ProfileOOTest, ANegativeFrameTimeIsCountedLikeAnyOtherThanZero) {
     const int group = AddGroup(1);
     Call(group, 0, 0.1);

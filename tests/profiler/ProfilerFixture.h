@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,8 @@ private:
 class TestTimeSource : public Zem_TimeSource {
 public:
     struct Counters {
-        double reading = 0;  // what every GetElapsedTime returns
+        double reading = 0;   // what every GetElapsedTime returns
+        bool throws = false;  // GetElapsedTime throws instead
         int made = 0;
         int reads = 0;
         int deleted = 0;
@@ -83,6 +85,7 @@ public:
     ~TestTimeSource() override { ++counters.deleted; }
     double GetElapsedTime() override {
         ++counters.reads;
+        if (counters.throws) throw std::runtime_error("the time source failed");
         return counters.reading;
     }
 

@@ -98,6 +98,15 @@ TEST_F(GetOrLoad, ALoadedGroupThatLacksTheItemGivesTheMessagesAndTheDiskIsNotTri
     EXPECT_TRUE(DiskUntouched());
 }
 
+TEST_F(GetOrLoad, AGroupFromNoFileIsNamedAsAnEmptyText) {
+    AddLoadedDefinition(nullptr, TestGuid(1));
+    EXPECT_EQ(registry->GetOrInitInterface(TestInterfaceDef(1, 10)), nullptr);
+    EXPECT_EQ(MessagesC(), (Messages{{kInterfaceMissing, ""}, {kInterfaceGroup, ""}}));
+    engine->messageSinkC.Clear();
+    EXPECT_EQ(registry->GetOrInitInterfaceComb(TestClassDef(1, 20)), nullptr);
+    EXPECT_EQ(MessagesC(), (Messages{{kClassMissing, ""}}));
+}
+
 TEST_F(GetOrLoad, TheFirstMatchingGroupIsNamedAndGroupsWithoutADefinitionChannelArePassedOver) {
     engine->AddChannelGroup(new StandInChannelGroup("untyped", TestGuid(1)));
     auto* otherTyped = new StandInChannelGroup("other typed", TestGuid(1));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,12 @@ const MorphOrder kMorphOrders[] = {
      "aa",
      {{'a', 0, 40, 1000}, {'a', 2, 42, 3000}},
      {{'a', 0, 70, 1000}, {'a', 1, 71, 3000}}},
+    // Both classes have a free position: the free positions are never paired, nor saved.
+    {"FreePositionsInBothClassesAreNeverPaired",
+     "a-b",
+     "b-a",
+     {{'a', 0, 40, 1000}, {'b', 2, 42, 2000}},
+     {{'a', 2, 72, 1000}, {'b', 0, 70, 2000}}},
 };
 
 void PrintTo(const MorphOrder& morph, std::ostream* out) { *out << morph.name; }
@@ -172,6 +179,20 @@ TEST_P(MorphOrders, CallsTheClassesAndInterfacesInOrder) {
     EXPECT_EQ(registry->forceNewID_, -1);
     EXPECT_EQ(registry->GetUniqueCombinationInstanceInfo(id)->classIndex, newSlot);
     EXPECT_TRUE(engine->messageSinkB.Messages().empty());
+}
+
+TEST_F(MorphCalls, AnInterfaceWhoseDescriptionCannotBeLoadedGetsNoValuesOrExtras) {
+    ON_CALL(oldClass, GetInstanceStorageIndex(4, _)).WillByDefault(Return(40));
+    ON_CALL(newClass, GetInstanceStorageIndex(7, _)).WillByDefault(Return(70));
+    AdoptProperly();
+    EXPECT_CALL(a, LoadDescription(_, _))
+        .WillOnce(Invoke([](ZemFileLoader&, Zem_ChannelGroup*) -> InterfaceDescription* {
+            throw std::runtime_error("the description cannot be loaded");
+        }));
+    EXPECT_CALL(a, LoadInstanceValues(_, _, _, _)).Times(0);
+    EXPECT_CALL(a, LoadInstanceExtras(_, _, _, _)).Times(0);
+    EXPECT_CALL(b, LoadInstanceValues(_, 70, &group, _));  // the next interface is loaded
+    registry->MorphClassInstance(id, newClass.GetDef());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MorphOrders, ::testing::ValuesIn(kMorphOrders),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -237,6 +238,28 @@ TEST(RegistryEvents, SubscribesToTwoThreeFourAndUnsubscribesInTheSameOrder) {
     const std::vector<std::pair<char, int>> expected = {{'+', 2}, {'+', 3}, {'+', 4},
                                                         {'-', 2}, {'-', 3}, {'-', 4}};
     EXPECT_EQ(engine.calls, expected);
+    globalEngine = nullptr;
+}
+
+// An engine that refuses the second subscription it is asked for.
+class RefusingSecondSubscription : public StandInEngine {
+public:
+    void AddEventListener(Zem_Channel* channel, int event) override {
+        if (++asked == 2) throw std::runtime_error("no more listeners");
+        StandInEngine::AddEventListener(channel, event);
+    }
+    int asked = 0;
+};
+
+TEST(RegistryEvents, ASubscriptionRefusedHalfWayLeavesNoEventSubscribed) {
+    RefusingSecondSubscription engine;
+    engine.SetEcho(false);
+    globalEngine = &engine;
+    auto* registry = new Oru_InterfaceUnique();
+    registry->OneTimeInitialize();
+    EXPECT_EQ(engine.asked, 2);
+    for (const int event : {2, 3, 4}) EXPECT_EQ(engine.GetListenerCount(event), 0) << event;
+    delete registry;
     globalEngine = nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace reliabilityplatform {
 
@@ -37,5 +38,12 @@ bool MakeDeviceNode(const std::string& path, std::string& error);
 // POSIX only: runs body in a child process whose writes past bytes fail (RLIMIT_FSIZE, SIGXFSZ
 // ignored) and returns its exit status; -1 when it could not run or did not exit by itself.
 int RunUnderFileSizeLimit(uint64_t bytes, const std::function<int()>& body);
+
+// Starts program with arguments (its output thrown away) and, if it still runs after
+// microseconds, ends it at once without letting it clean up (SIGKILL; TerminateProcess on
+// Windows). killed tells which; the result is its exit status, or -1 when it could not start or
+// was ended so.
+int RunEndedAfter(const std::string& program, const std::vector<std::string>& arguments,
+                  unsigned microseconds, bool& killed);
 
 }  // namespace reliabilityplatform

@@ -88,6 +88,26 @@ bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written);
 // A second name for an existing file (a hard link), on both.
 bool MakeHardLink(const std::string& existing, const std::string& link);
 
+// A link at link to the directory target: a symbolic link on POSIX, a directory symbolic link
+// (a reparse point) on Windows. False when the system makes none (Windows may want a privilege).
+bool MakeDirectoryLink(const std::string& target, const std::string& link);
+
+// Sets the system's error code to "no space left on the disk", and that error's text as the
+// stand-in host words it, on both.
+void SetNoSpaceError();
+std::string NoSpaceErrorText();
+
+// Windows only (POSIX: false): starts program with arguments without waiting for it, standard
+// input from the null device, standard output and error to outPath (the null device when
+// empty), with the process creation flags given. started receives the process's handle (to
+// wait for and end; the caller closes it) and id.
+struct StartedProgram {
+    void* handle = nullptr;
+    unsigned long id = 0;
+};
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& outPath, unsigned long flags, StartedProgram& started);
+
 // Runs program with arguments, its standard output and error written to the two files. The
 // exit code, or -1 when it could not be started or did not exit normally.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,

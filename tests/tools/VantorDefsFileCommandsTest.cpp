@@ -181,6 +181,55 @@ TEST_F(VantorDefs, StripRemovesTheTrailerAndOldOnesInsideItAndLeavesOtherFilesAl
     }
 }
 
+// A last comment line holding the marker text ends in what the host accepts as a trailer:
+// neither command cuts it on a guess.
+TEST_F(VantorDefs, AMarkerCommentAtTheEndSurvivesStampAndStripWhichSayWhyAndWhatForceDoes) {
+    const std::string comment = "# the marker " + std::string(kDefinitionMarker) + " is ours\n";
+    const std::string text = DefinitionGroupText(5) + comment;
+    const std::string path = tree.Write("Shapes.CGR", text);
+    const std::string line = path + ":" + std::to_string(4) + ": " + kOtherAcceptedTailMessage;
+    const struct {
+        std::vector<std::string> arguments;
+        const char* force;
+    } refused[] = {
+        {{"stamp", path}, "--force appends the trailer after it"},
+        {{"stamp", path, FormatGuidText(TestGuid(5))}, "--force appends the trailer after it"},
+        {{"strip", path}, "--force cuts the last 53 bytes"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.arguments[0]);
+        const ProgramOutcome run = Start(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, line + "; nothing is cut (" + c.force + ")\n");
+        EXPECT_EQ(ReadAll(path), text);
+    }
+    ProgramOutcome run = Start({"stamp", "--force", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "(trailer appended)")) << run.out;
+    EXPECT_EQ(ReadAll(path), text + Trailer(5)) << "the comment stays";
+    run = Start({"strip", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadAll(path), text) << "only the trailer stamp wrote is cut";
+    run = Start({"strip", "--force", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadAll(path), text.substr(0, text.size() - kDefinitionTrailerSize));
+}
+
+TEST_F(VantorDefs, StampingReplacesTheFileWholeKeepingItsPermissions) {
+    const std::string path = tree.Write("Shapes.CGR", DefinitionGroupText(5));
+    const bool modes = testplatform::SetFileMode(path, 0640);  // POSIX only
+    ASSERT_EQ(Start({"stamp", path}).exitCode, 0);
+    ASSERT_EQ(Start({"stamp", "--force", path, FormatGuidText(TestGuid(6))}).exitCode, 0);
+    EXPECT_EQ(ReadAll(path), DefinitionGroupText(5) + Trailer(6));
+    unsigned mode = 0;
+    if (modes) {
+        ASSERT_TRUE(testplatform::GetFileMode(path, mode));
+        EXPECT_EQ(mode, 0640u);
+    }
+    EXPECT_EQ(NamesIn(tree.Root()), std::vector<std::string>{"Shapes.CGR"})
+        << "no temporary file stays";
+}
+
 TEST_F(VantorDefs, TextAddedAfterStampingIsNamedAndStripThenStampMendsIt) {
     const std::string path = tree.Write(
         "Shapes.CGR", DefinitionGroupText(5) + Trailer(5) + "# added later\nChannel TimeSource\n");

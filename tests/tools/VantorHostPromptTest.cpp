@@ -95,6 +95,22 @@ TEST_F(VantorHostOnATerminal, CtrlCInAScriptEndsTheRunInOrder) {
     EXPECT_TRUE(ScratchRemoved());
 }
 
+// The Windows half of the interrupts: the console's control event, raised while a script runs.
+TEST_F(VantorHost, AConsoleBreakEndsARunningScriptInOrderOnWindows) {
+    std::string error;
+    const TemporaryDirectoryAs temporary(scratch.Root());  // where the scratch copy is made
+    const int status = hosttestplatform::RunAndRaiseConsoleBreak(
+        VANTOR_HOST, {"--script", Script("long.vhs", "frames 10000 1000\ninstances\n")},
+        work.Path("o/out"), "> frames 10000 1000", kPatience, error);
+    if (!error.empty()) GTEST_SKIP() << error;
+    const std::string out = ReadAll(work.Path("o/out"));
+    EXPECT_EQ(status, kInterruptedExitStatus) << out;
+    EXPECT_TRUE(Contains(out, "interrupted (Ctrl-C)")) << out;
+    EXPECT_FALSE(Contains(out, "> instances")) << "the script ends at the interrupt";
+    EXPECT_TRUE(Contains(out, "modules   unloaded")) << out;
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Root())) << "the scratch copy is removed";
+}
+
 TEST_F(VantorHostOnATerminal, TermAndHangUpEndTheRunInOrderAtThePromptAndInAScript) {
     IU_SKIP_WITHOUT_A_TERMINAL();
     const struct {

@@ -321,27 +321,86 @@ TEST_F(VantorHost, AProjectThatCannotLoadShowsTheLoadsAndMessagesThatNameTheCaus
     }
 }
 
-TEST_F(VantorHost, AnIncludeTheModuleCannotWriteIsNoted) {
-    const std::string app = OwnApplication(kApp + "/channels");
+// An application of the test's own whose Include holds Seats.CGR (class Bench) with its companion
+// Seats.iGR of companionBytes bytes, and the project file of a project beside it.
+std::string SeatsApplication(TempTree& work, size_t companionBytes, std::string& project) {
     const std::string group = "{55555555-0000-4000-8000-000000000001}";
     GUID guid{};
-    ASSERT_TRUE(ParseGuidText(group, guid));
+    EXPECT_TRUE(ParseGuidText(group, guid));
     std::string error;
-    ASSERT_TRUE(WriteDefinitionGroupFile(work.Path("app/Include/Seats.CGR"),
+    EXPECT_TRUE(WriteDefinitionGroupFile(work.Path("app/Include/Seats.CGR"),
                                          "VantorGroup 1\nGuid " + group +
                                              "\nChannel Definition\nChannel Class Bench\nGuid = "
                                              "{55555555-0000-4000-8000-0000000000C1}\n",
                                          guid, error))
         << error;
-    work.Write("proj/Include", "a file where the module would make its Include directory\n");
-    const std::string project =
+    work.Write("app/Include/Seats.iGR", std::string(companionBytes, 'c'));
+    project =
         work.Write("proj/Hall.CGR", "VantorGroup 1\nGuid {55555555-0000-4000-8000-000000000002}\n");
+    return work.Path("app");
+}
+
+TEST_F(VantorHost, AnIncludeTheModuleCannotWriteIsNoted) {
+    const struct {
+        const char* what;
+        bool link;
+        const char* note;
+    } cases[] = {
+        {"a file", false, "  note: <project>/Include is not a directory\n"},
+        {"a link", true,
+         "  note: <project>/Include is a link, not a directory of the project's own: nothing is "
+         "copied through it\n"},
+    };
+    OwnApplication(kApp + "/channels");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(work.Path("proj"));
+        std::filesystem::remove_all(work.Path("elsewhere"));
+        std::string project;
+        const std::string app = SeatsApplication(work, 10, project);
+        const std::string outside = work.MakeDirectory("elsewhere");
+        if (c.link) {
+            if (!testplatform::MakeDirectoryLink(outside, work.Path("proj/Include"))) {
+                std::cout << "[   SKIP   ] directory links cannot be made here\n";
+                continue;
+            }
+        } else {
+            work.Write("proj/Include",
+                       "a file where the module would make its Include directory\n");
+        }
+        const ProgramOutcome run = Run(
+            {app, project, "--script", Script("load.vhs", "load class Bench\nload class Bench\n")});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(Contains(run.out, Native(c.note))) << run.out;
+        EXPECT_EQ(run.out.find("note:"), run.out.rfind("note:")) << "said once";
+        EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing is written outside the project";
+    }
+}
+
+TEST_F(VantorHost, ACopyThatFailsForAFullDiskSaysWhatFailedAndWhy) {
+    IU_SKIP_ON_WINDOWS("a small file system of its own is mounted in a user namespace");
+    const char* unshare = "/usr/bin/unshare";
+    if (!std::filesystem::exists(unshare)) GTEST_SKIP() << "no " << unshare;
+    OwnApplication(kApp + "/channels");
+    std::string project;
+    // A companion larger than the whole file system mounted on the project's Include.
+    const std::string app = SeatsApplication(work, 256 * 1024, project);
+    const std::string include = work.MakeDirectory("proj/Include");
+    const std::string script = Script("load.vhs", "load class Bench\n");
     const ProgramOutcome run =
-        Run({app, project, "--script", Script("load.vhs", "load class Bench\nload class Bench\n")});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(Contains(run.out, Native("  note: <project>/Include is not a directory\n")))
+        RunProgramToFiles(unshare,
+                          {"--user", "--map-root-user", "--mount", "/bin/sh", "-c",
+                           "mount -t tmpfs -o size=64k tmpfs \"$0\" && exec \"$@\"", include,
+                           VANTOR_HOST, app, project, "--script", script},
+                          work.Path("o/out"), work.Path("o/err"));
+    if (Contains(run.err, "mount") || Contains(run.err, "unshare")) {
+        GTEST_SKIP() << "no file system can be mounted here: " << run.err;
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out,
+                         "  note: copying Seats.iGR into <project>/Include failed: No "
+                         "space left on device; Seats.CGR is not copied without it\n"))
         << run.out;
-    EXPECT_EQ(run.out.find("note:"), run.out.rfind("note:")) << "said once";
 }
 
 TEST_F(VantorHost, QuietShowsOnlyTheAnswersAndCommandsComeFromStandardInputThatIsNoTerminal) {

@@ -92,4 +92,12 @@ private:
     std::string error;
 };
 
+// Windows only: runs program with arguments in a process group of its own on this process's
+// console (one is made when there is none), its output written to outPath, and once that output
+// holds text raises the console's break event (Ctrl-Break) for that group alone. The exit status;
+// -1 when it did not end within milliseconds, or nothing could be raised (error then says why).
+int RunAndRaiseConsoleBreak(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& outPath, const std::string& text, int milliseconds,
+                            std::string& error);
+
 }  // namespace hosttestplatform

@@ -19,11 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A group file read whole: its text, and the trailer that ends it, if any.
+// A group file read whole: its bytes, its text, and the trailer that ends it, if any.
 struct GroupFileBytes {
     std::string target;  // the file read: path with its symbolic links followed
-    std::string text;
-    bool hasTrailer = false;
+    std::string bytes;
+    std::string text;         // bytes without a trailer in the form written here
+    bool hasTrailer = false;  // a trailer in the form written here ends bytes
+    bool otherTail = false;   // another tail that readers accept as a trailer ends bytes
     GUID trailerGuid{};
 };
 
@@ -38,12 +40,15 @@ bool ReadGroupFile(const std::string& path, const char* what, GroupFileBytes& fi
         return false;
     }
     file.target = target.string();
-    if (!ReadRegularFile(file.target, file.text, error)) {
+    if (!ReadRegularFile(file.target, file.bytes, error)) {
         Complain(what, path, error);
         return false;
     }
-    file.hasTrailer = FindDefinitionTrailer(file.text.data(), file.text.size(), file.trailerGuid);
-    if (file.hasTrailer) file.text.resize(file.text.size() - kDefinitionTrailerSize);
+    const TrailerForm form = TrailerFormOf(file.bytes, file.trailerGuid);
+    file.hasTrailer = form == TrailerForm::Written;
+    file.otherTail = form == TrailerForm::OtherAccepted;
+    file.text =
+        file.bytes.substr(0, file.bytes.size() - (file.hasTrailer ? kDefinitionTrailerSize : 0));
     return true;
 }
 
@@ -68,6 +73,16 @@ int LineAt(std::string_view text, size_t offset) {
 // "FILE:LINE: reason" on standard error, as the host reports a group file that does not load.
 void ReportAt(const std::string& path, int line, const std::string& reason) {
     std::cerr << path << ":" << line << ": " << reason << "\n";
+}
+
+// False, saying so and what force would do, when the file ends in an accepted tail that is no
+// trailer as written here: its text is the file's own, never cut on a guess.
+bool OtherTailAllowed(const std::string& path, const GroupFileBytes& file, bool force,
+                      const char* withForce) {
+    if (!file.otherTail || force) return true;
+    ReportAt(path, LineAt(file.bytes, file.bytes.size() - kDefinitionTrailerSize),
+             std::string(kOtherAcceptedTailMessage) + "; nothing is cut (" + withForce + ")");
+    return false;
 }
 
 // False, saying so and how to mend it, when an old trailer sits inside the text.
@@ -115,7 +130,11 @@ int ShowTrailer(const std::string& path) {
 
 int StampFile(const std::string& path, const std::string& guidText, bool force) {
     GroupFileBytes file;
-    if (!ReadGroupFile(path, "stamp", file) || !HasNoOldTrailer(path, file)) return kExitFailure;
+    if (!ReadGroupFile(path, "stamp", file) ||
+        !OtherTailAllowed(path, file, force, "--force appends the trailer after it") ||
+        !HasNoOldTrailer(path, file)) {
+        return kExitFailure;
+    }
     ParsedGroup group;
     GroupFileError parseError;
     const bool parses = ParseGroupFile(file.text, group, parseError);
@@ -143,15 +162,19 @@ int StampFile(const std::string& path, const std::string& guidText, bool force) 
         }
     }
     std::cout << path << ": " << FormatGuidText(guid);
-    if (file.hasTrailer && GuidEquals(file.trailerGuid, guid)) {
+    std::string stamped = file.bytes;
+    bool changed = false;
+    bool replaced = false;
+    StampDefinitionBytes(stamped, guid, true, changed, replaced);  // a tail refused above
+    if (!changed) {
         // Rewriting would change nothing but the creation time, which decides between files.
         std::cout << " (already stamped with it; unchanged)\n";
     } else {
-        if (!WriteGroupFile(file, file.text + MakeDefinitionTrailer(guid))) {
+        if (!WriteGroupFile(file, stamped)) {
             std::cout << " (not stamped)\n";
             return kExitFailure;
         }
-        std::cout << (file.hasTrailer ? " (trailer replaced" : " (trailer appended")
+        std::cout << (replaced ? " (trailer replaced" : " (trailer appended")
                   << WhereWritten(path, file) << ")\n";
     }
     // Whether the result loads is the host's to say; what the parser finds is said here.
@@ -163,9 +186,16 @@ int StampFile(const std::string& path, const std::string& guidText, bool force) 
     return kExitDone;
 }
 
-int StripFile(const std::string& path) {
+int StripFile(const std::string& path, bool force) {
     GroupFileBytes file;
-    if (!ReadGroupFile(path, "strip", file)) return kExitFailure;
+    if (!ReadGroupFile(path, "strip", file) ||
+        !OtherTailAllowed(path, file, force, "--force cuts the last 53 bytes")) {
+        return kExitFailure;
+    }
+    if (file.otherTail) {  // forced: cut as the host reads it
+        file.hasTrailer = true;
+        file.text.resize(file.text.size() - kDefinitionTrailerSize);
+    }
     int oldOnes = 0;
     for (size_t old = FindOldDefinitionTrailer(file.text); old != std::string_view::npos;
          old = FindOldDefinitionTrailer(file.text)) {

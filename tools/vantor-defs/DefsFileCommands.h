@@ -19,11 +19,14 @@ int ShowTrailer(const std::string& path);
 
 // Gives the file the trailer of guidText, or of its own Guid line when guidText is empty. A GUID
 // that differs from the Guid line is refused unless force is set; a file with an old trailer
-// inside it is refused. A link is followed: its target is stamped, the link stays.
+// inside it is refused, and so is one that ends in an accepted tail that is no trailer as
+// written here unless force is set (the trailer then follows that tail; nothing is cut). A link
+// is followed: its target is stamped, the link stays.
 int StampFile(const std::string& path, const std::string& guidText, bool force);
 
 // Removes the file's trailer and every old trailer inside it; a file without one is left alone.
-int StripFile(const std::string& path);
+// An accepted tail that is no trailer as written here is refused, or with force cut as well.
+int StripFile(const std::string& path, bool force);
 
 // Parses each file as the host's loader does; FILE:LINE: reason on standard error for each one
 // that fails, kExitFailure when any does. With an application directory, channel types are

@@ -198,7 +198,9 @@ int main(int argc, char** argv) {
                 return ParseGuidText(text, guid, true) ? std::string() : "not a GUID: " + text;
             },
             "GUID"));
-    stamp->add_flag("--force", force, "Stamp GUID even when it differs from the Guid line");
+    stamp->add_flag("--force", force,
+                    "Stamp GUID even when it differs from the Guid line, or after an ending that "
+                    "the host takes for a trailer but that stamp did not write (nothing is cut)");
     bool definitionsOnly = false;
     stamp->add_flag("--definitions-only", definitionsOnly,
                     "Leave FILE as it is when it holds no Definition channel (a project's own "
@@ -206,6 +208,9 @@ int main(int argc, char** argv) {
 
     CLI::App* strip = AddFileCommand(
         app, "strip", "Remove FILE's definition trailer, and any old trailer left inside it", path);
+    strip->add_flag("--force", force,
+                    "Cut the last 53 bytes also when they are no trailer as stamp writes it but "
+                    "the host takes them for one");
     std::vector<std::string> checked;
     std::string application;
     CLI::App* check = app.add_subcommand(
@@ -288,7 +293,7 @@ int main(int argc, char** argv) {
         }
         return StampFile(path, guidText, force);
     }
-    if (strip->parsed()) return StripFile(path);
+    if (strip->parsed()) return StripFile(path, force);
     if (check->parsed()) return CheckFiles(checked, application);
     if (diff->parsed()) {
         const std::size_t wanted = diffOptions.gitRevision.empty() ? 2 : 1;

@@ -52,6 +52,8 @@ void HostCommands::ReportActivity() {
         out << "  new in " << session.Shorten(session.ProjectIncludeDirectory()) << ": "
             << Join(copied) << "\n";
     }
+    for (const std::string& failure : session.TakeFailedCopies())
+        out << "  note: " << failure << "\n";
     if (listedHostTree && !notedInclude) {
         // The module copies host definitions into the project without a word when it cannot;
         // what the host can see of the reason, it says once.

@@ -132,9 +132,23 @@ void ReplaceDirectory(std::string& text, const std::string& directory, const std
 
 HostEngine::HostEngine() : tracingManager(new TracingChannelManager(manager, *this)) {
     channelManager = tracingManager.get();
+    SetFileSaveWatch(this);
 }
 
-HostEngine::~HostEngine() { channelManager = &manager; }
+HostEngine::~HostEngine() {
+    SetFileSaveWatch(nullptr);
+    channelManager = &manager;
+}
+
+void HostEngine::Failed(const std::string& target, const std::string& reason) {
+    failedSaves.push_back({target, reason});
+}
+
+std::vector<FailedSave> HostEngine::TakeFailedSaves() {
+    std::vector<FailedSave> taken;
+    taken.swap(failedSaves);
+    return taken;
+}
 
 Zem_ChannelGroup* HostEngine::LoadChannelGroup(const char* path, int flags) {
     const size_t entry = activity.size();
@@ -317,6 +331,12 @@ std::string HostSession::ShortenMessage(const std::string& text) const {
 std::string HostSession::WhyIncludeIsNotWritable() const {
     std::error_code failure;
     const std::string include = ProjectIncludeDirectory();
+    // What is copied through a link lands outside the project, where no scan of it looks.
+    if (fs::is_symlink(fs::symlink_status(include, failure))) {
+        return Shorten(include) +
+               " is a link, not a directory of the project's own: nothing is "
+               "copied through it";
+    }
     const fs::file_status status = fs::status(include, failure);
     if (fs::exists(status)) {
         if (!fs::is_directory(status)) return Shorten(include) + " is not a directory";
@@ -471,13 +491,53 @@ HostSession::FileStamps HostSession::StampIncludeFiles() const {
     for (fs::directory_iterator it(ProjectIncludeDirectory(), failure), end; !failure && it != end;
          it.increment(failure)) {
         std::error_code ignored;
-        if (!it->is_regular_file(ignored)) continue;
+        if (!it->is_regular_file(ignored) || IsSaveTemporaryName(it->path().filename().string())) {
+            continue;
+        }
         const uintmax_t size = it->file_size(ignored);
         const int64_t written =
             static_cast<int64_t>(it->last_write_time(ignored).time_since_epoch().count());
         stamps[it->path().filename().string()] = {size, written};
     }
     return stamps;
+}
+
+std::vector<std::string> HostSession::TakeFailedCopies() {
+    std::vector<std::string> notes;
+    if (engine == nullptr) return notes;
+    const std::string include = ProjectIncludeDirectory();
+    for (const FailedSave& save : engine->TakeFailedSaves()) {
+        const fs::path target(save.target);
+        if (target.parent_path().string() != include) continue;
+        const std::string name = target.filename().string();
+        std::string note =
+            "copying " + name + " into " + Shorten(include) + " failed: " + save.reason;
+        const std::string definition = DefinitionOfCompanion(name);
+        if (!definition.empty()) note += "; " + definition + " is not copied without it";
+        notes.push_back(note);
+    }
+    return notes;
+}
+
+std::string HostSession::DefinitionOfCompanion(const std::string& name) const {
+    // A companion's name has the letter i third from the end where its definition's has another.
+    constexpr size_t kLetterFromEnd = 3;
+    if (name.size() < kLetterFromEnd || name[name.size() - kLetterFromEnd] != 'i') return "";
+    std::error_code failure;
+    for (fs::recursive_directory_iterator it(HostIncludeDirectory(), failure), end;
+         !failure && it != end; it.increment(failure)) {
+        std::error_code ignored;
+        const std::string found = it->path().filename().string();
+        if (found.size() == name.size() && found != name &&
+            found.compare(0, name.size() - kLetterFromEnd, name, 0, name.size() - kLetterFromEnd) ==
+                0 &&
+            found.compare(name.size() - kLetterFromEnd + 1, std::string::npos, name,
+                          name.size() - kLetterFromEnd + 1) == 0 &&
+            it->is_regular_file(ignored)) {
+            return found;
+        }
+    }
+    return "";
 }
 
 std::vector<std::string> HostSession::TakeIncludeChanges() {

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "FileSaves.h"
 #include "StandInEngine.h"
 #include "vantor/Vantor.h"
 
@@ -26,8 +27,15 @@ struct HostActivity {
     std::string path;
 };
 
-// The stand-in engine, recording every group load and every directory listing asked of it.
-class HostEngine : public StandInEngine {
+// One file save of the engine that failed: its target and the reason.
+struct FailedSave {
+    std::string target;
+    std::string reason;
+};
+
+// The stand-in engine, recording every group load and every directory listing asked of it, and
+// every file save that failed (the module's copies among them).
+class HostEngine : public StandInEngine, private FileSaveWatch {
 public:
     HostEngine();
     // Puts the engine's own channel manager back before the engine goes.
@@ -39,8 +47,12 @@ public:
     std::vector<HostActivity> TakeActivity();
     // The groups loaded since the last call, in the order their loads ended.
     std::vector<Zem_ChannelGroup*> TakeLoadedGroups();
+    std::vector<FailedSave> TakeFailedSaves();
 
 private:
+    void Failed(const std::string& target, const std::string& reason) override;
+
+    std::vector<FailedSave> failedSaves;
     std::unique_ptr<Zem_ChannelManager> tracingManager;
     std::vector<HostActivity> activity;
     std::vector<Zem_ChannelGroup*> loadedGroups;
@@ -130,11 +142,16 @@ public:
     std::vector<std::string> TakeMessages();        // "C: text", sink by sink
     std::vector<std::string> AllMessages() const;   // every message so far, likewise
     std::vector<std::string> TakeIncludeChanges();  // file names new or changed in project Include
+    // What failed of the copies into the project's Include directory, in words: "copying NAME
+    // into <project>/Include failed: REASON", and the definition a failed companion held back.
+    std::vector<std::string> TakeFailedCopies();
 
 private:
     std::string FindDirectoryModuleProblem();
     using FileStamps = std::map<std::string, std::pair<uintmax_t, int64_t>>;  // size, mtime
     FileStamps StampIncludeFiles() const;
+    // The name of the host definition whose companion is named name, or empty.
+    std::string DefinitionOfCompanion(const std::string& name) const;
     // The sinks' messages from these counts on, sink by sink.
     std::vector<std::string> MessagesFrom(const size_t (&from)[3]) const;
     void CallFunction(const ScriptFunction& function, bool timed);

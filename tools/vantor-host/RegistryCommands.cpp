@@ -9,6 +9,7 @@
 #include "CommandHandlers.h"
 #include "CommandText.h"
 #include "DefinitionFileNotes.h"
+#include "FileSaves.h"
 #include "GuidText.h"
 #include "HostCommands.h"
 #include "HostSession.h"
@@ -199,7 +200,8 @@ bool Include(HostCommands& host, const Words&, std::string&) {
     std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator it(directory, failure), end; !failure && it != end;
          it.increment(failure)) {
-        entries.push_back(*it);
+        // A save's temporary file is no file of the project (and goes with the next copy).
+        if (!IsSaveTemporaryName(it->path().filename().string())) entries.push_back(*it);
     }
     std::sort(entries.begin(), entries.end());
     for (const fs::directory_entry& entry : entries) {

@@ -3,11 +3,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace hostfs {
 
@@ -59,6 +61,39 @@ bool File::CreateNew(const std::string& path, bool& exists) {
     handle = fd;
     return true;
 }
+
+bool File::CreateUnnamedIn(const std::string& directory) {
+    Close();
+#if defined(O_TMPFILE)
+    // Without /proc (see LinkAs) such a file could never be given its name.
+    static const bool linkable = access("/proc/self/fd", X_OK) == 0;
+    if (!linkable) {
+        errno = EOPNOTSUPP;
+        return false;
+    }
+    const int fd =
+        open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    handle = fd;
+    return true;
+#else
+    (void)directory;
+    errno = EOPNOTSUPP;
+    return false;
+#endif
+}
+
+bool File::LinkAs(const std::string& path, bool& exists) {
+    // Through the descriptor's entry under /proc: linking the descriptor itself (AT_EMPTY_PATH)
+    // needs a privilege that this does not.
+    const std::string self = "/proc/self/fd/" + std::to_string(Descriptor(handle));
+    const bool linked =
+        linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    exists = !linked && errno == EEXIST;
+    return linked;
+}
+
+bool File::Hold() { return flock(Descriptor(handle), LOCK_EX | LOCK_NB) == 0; }
 
 bool File::Size(uint64_t& size) const {
     struct stat st;
@@ -117,6 +152,11 @@ bool File::Close() {
     return ok;
 }
 
+bool File::CloseMovingInto(const std::string& source, const std::string& target) {
+    const bool moved = MoveReplacing(source, target);
+    return Close() && moved;
+}
+
 bool MoveReplacing(const std::string& source, const std::string& target) {
     if (rename(source.c_str(), target.c_str()) != 0) return false;
     SyncDirectoryOf(target);
@@ -125,9 +165,22 @@ bool MoveReplacing(const std::string& source, const std::string& target) {
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool RemoveUnheld(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat st;
+    // Held while it is removed, so that no save takes it meanwhile.
+    const bool removed = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(path.c_str()) == 0;
+    close(fd);
+    return removed;
+}
+
 bool ReadDirectory(const std::string& directory, std::vector<std::string>& files,
                    std::vector<std::string>& directories, std::string& error) {
-    DIR* dir = opendir(directory.c_str());
+    // Closed however the listing ends, also when a name cannot be kept for lack of memory.
+    const std::unique_ptr<DIR, int (*)(DIR*)> open(opendir(directory.c_str()), closedir);
+    DIR* dir = open.get();
     if (dir == nullptr) {
         error = LastErrorText();
         return false;
@@ -167,7 +220,6 @@ bool ReadDirectory(const std::string& directory, std::vector<std::string>& files
         }
         if (isRegular) files.push_back(name);
     }
-    closedir(dir);
     if (readError != 0) {
         error = std::strerror(readError);
         return false;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace hostfs {
 
 namespace {
@@ -56,6 +58,22 @@ bool File::CreateNew(const std::string& path, bool& exists) {
     handle = Kept(file);
     return true;
 }
+
+// Windows has no unnamed files; a save names its temporary file from the start.
+bool File::CreateUnnamedIn(const std::string& /*directory*/) {
+    Close();
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
+bool File::LinkAs(const std::string& /*path*/, bool& exists) {
+    exists = false;
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
+// The file was created without sharing: no other open, a removal among them, can take it.
+bool File::Hold() { return true; }
 
 bool File::Size(uint64_t& size) const {
     LARGE_INTEGER value;
@@ -118,12 +136,27 @@ bool File::Close() {
     return ok;
 }
 
+bool File::CloseMovingInto(const std::string& source, const std::string& target) {
+    const bool closed = Close();
+    return MoveReplacing(source, target) && closed;
+}
+
 bool MoveReplacing(const std::string& source, const std::string& target) {
     return MoveFileExA(source.c_str(), target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
+
+// A file that a save keeps open without sharing cannot be removed, and is not.
+bool RemoveUnheld(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return false;
+    }
+    return RemoveFile(path);
+}
 
 bool ReadDirectory(const std::string& directory, std::vector<std::string>& files,
                    std::vector<std::string>& directories, std::string& error) {
@@ -136,6 +169,8 @@ bool ReadDirectory(const std::string& directory, std::vector<std::string>& files
         error = LastErrorText();
         return false;
     }
+    // Closed however the listing ends, also when a name cannot be kept for lack of memory.
+    const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> open(search, FindClose);
     do {
         const std::string name = found.cFileName;
         if (name == "." || name == "..") continue;
@@ -147,7 +182,6 @@ bool ReadDirectory(const std::string& directory, std::vector<std::string>& files
         if (!isDirectory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0) files.push_back(name);
     } while (FindNextFileA(search, &found));
     const DWORD ended = GetLastError();
-    FindClose(search);
     if (ended != ERROR_NO_MORE_FILES) {
         files.clear();
         directories.clear();

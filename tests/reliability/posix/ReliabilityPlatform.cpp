@@ -4,6 +4,7 @@
 #include "ReliabilityPlatform.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,9 +13,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 
 #include "Watchdog.h"
+
+extern char** environ;
 
 Watchdog::Watchdog(unsigned seconds) { alarm(seconds); }
 
@@ -84,6 +89,42 @@ int RunUnderFileSizeLimit(uint64_t bytes, const std::function<int()>& body) {
     if (pid < 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunEndedAfter(const std::string& program, const std::vector<std::string>& arguments,
+                  unsigned microseconds, bool& killed) {
+    killed = false;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    // Asked every 100 microseconds whether it ended by itself, until the moment comes.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t end = now.tv_sec * 1000000000LL + now.tv_nsec + microseconds * 1000LL;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended < 0) return -1;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const int64_t left = end - (now.tv_sec * 1000000000LL + now.tv_nsec);
+        if (left <= 0) break;
+        const timespec step{0, static_cast<long>(left < 100000 ? left : 100000)};
+        nanosleep(&step, nullptr);
+    }
+    killed = kill(pid, SIGKILL) == 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    // It may have ended by itself just before the signal came.
+    killed = killed && WIFSIGNALED(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -80,4 +80,20 @@ bool MakeDeviceNode(const std::string&, std::string& error) {
 
 int RunUnderFileSizeLimit(uint64_t, const std::function<int()>&) { return -1; }
 
+int RunEndedAfter(const std::string& program, const std::vector<std::string>& arguments,
+                  unsigned microseconds, bool& killed) {
+    killed = false;
+    testplatform::StartedProgram started;
+    if (!testplatform::StartProgram(program, arguments, "", 0, started)) return -1;
+    const HANDLE process = started.handle;
+    if (WaitForSingleObject(process, microseconds / 1000u) == WAIT_TIMEOUT) {
+        killed = TerminateProcess(process, 137) != FALSE;
+        WaitForSingleObject(process, INFINITE);
+    }
+    DWORD status = 0;
+    const bool exited = GetExitCodeProcess(process, &status) != FALSE;
+    CloseHandle(process);
+    return exited && !killed ? static_cast<int>(status) : -1;
+}
+
 }  // namespace reliabilityplatform

@@ -124,6 +124,19 @@ bool MakeHardLink(const std::string& existing, const std::string& link) {
     return ::link(existing.c_str(), link.c_str()) == 0;
 }
 
+bool MakeDirectoryLink(const std::string& target, const std::string& link) {
+    return MakeSymbolicLink(target, link);
+}
+
+bool StartProgram(const std::string&, const std::vector<std::string>&, const std::string&,
+                  unsigned long, StartedProgram&) {
+    return false;
+}
+
+void SetNoSpaceError() { errno = ENOSPC; }
+
+std::string NoSpaceErrorText() { return std::strerror(ENOSPC); }
+
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& outPath, const std::string& errPath) {
     std::vector<std::string> copies;

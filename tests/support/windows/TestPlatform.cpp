@@ -81,6 +81,64 @@ bool SetFileSizeLimit(uint64_t, uint64_t&) { return false; }
 
 std::string MakeSpecialFile(const std::string&) { return "\\\\.\\NUL"; }
 
+bool MakeDirectoryLink(const std::string& target, const std::string& link) {
+    // Without the privilege, where developer mode allows it (the flag's value, 0x2, spelled out
+    // for headers that lack its name).
+    constexpr DWORD kAllowUnprivileged = 0x2;
+    if (!CreateSymbolicLinkA(link.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | kAllowUnprivileged)) {
+        return false;
+    }
+    // Some versions of Wine answer success and make nothing.
+    const DWORD attributes = GetFileAttributesA(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& outPath, unsigned long flags, StartedProgram& started) {
+    std::string commandLine = Quoted(program);
+    for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE out = outPath.empty()
+                           ? CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         &inherit, OPEN_EXISTING, 0, nullptr)
+                           : InheritableOutput(outPath);
+    const HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                  OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION process{};
+    const bool made = out != INVALID_HANDLE_VALUE &&
+                      CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                     flags, nullptr, nullptr, &startup, &process);
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    if (!made) return false;
+    CloseHandle(process.hThread);
+    started.handle = process.hProcess;
+    started.id = process.dwProcessId;
+    return true;
+}
+
+void SetNoSpaceError() { SetLastError(ERROR_DISK_FULL); }
+
+// The system's message without its closing full stop and line break, as the host words it.
+std::string NoSpaceErrorText() {
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, ERROR_DISK_FULL, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                          text[length - 1] == '.' || text[length - 1] == ' ')) {
+        --length;
+    }
+    return std::string(text, length);
+}
+
 bool SetFileTimes(const std::string& path, UnixTime accessed, UnixTime written) {
     // FILETIME counts 100-nanosecond steps from 1601-01-01 UTC.
     auto fileTime = [](UnixTime time) {

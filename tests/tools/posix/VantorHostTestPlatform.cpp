@@ -169,4 +169,10 @@ int TerminalProgram::WaitForExit(int milliseconds) {
     return -1;
 }
 
+int RunAndRaiseConsoleBreak(const std::string&, const std::vector<std::string>&, const std::string&,
+                            const std::string&, int, std::string& error) {
+    error = "console control events are Windows'";
+    return -1;
+}
+
 }  // namespace hosttestplatform

@@ -6,6 +6,10 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include <cstdio>
+
+#include "TestPlatform.h"
+
 namespace hosttestplatform {
 
 const char kTemporaryDirectoryVariable[] = "TMP";
@@ -56,5 +60,73 @@ void TerminalProgram::Signal(int) {}
 int TerminalProgram::WaitForExit(int) { return -1; }
 
 bool TerminalProgram::ReadSome(int) { return false; }
+
+namespace {
+
+// This process lets the break event pass: it is raised for the started program's group alone.
+BOOL WINAPI IgnoreBreak(DWORD) { return TRUE; }
+
+std::string FileText(const std::string& path) {
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            text.append(buffer, got);
+        }
+        std::fclose(file);
+    }
+    return text;
+}
+
+}  // namespace
+
+int RunAndRaiseConsoleBreak(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& outPath, const std::string& text, int milliseconds,
+                            std::string& error) {
+    // Without a console of its own the program gets a new one, which this process then joins
+    // to raise the event on it.
+    const bool ownConsole = GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS);
+    SetConsoleCtrlHandler(IgnoreBreak, TRUE);
+    const DWORD flags = CREATE_NEW_PROCESS_GROUP | (ownConsole ? 0 : CREATE_NEW_CONSOLE);
+    testplatform::StartedProgram started;
+    if (!testplatform::StartProgram(program, arguments, outPath, flags, started)) {
+        error = "cannot start " + program;
+        return -1;
+    }
+    PROCESS_INFORMATION process{};
+    process.hProcess = started.handle;
+    process.dwProcessId = started.id;
+    // The new console is there once the program runs: joined as soon as it can be.
+    bool joined = ownConsole;
+    for (int tries = 0; !joined && tries < 20; ++tries) {
+        joined = AttachConsole(process.dwProcessId) != FALSE;
+        if (!joined) Sleep(50);
+    }
+    if (joined) {
+        int waited = 0;
+        while (FileText(outPath).find(text) == std::string::npos && waited < milliseconds &&
+               WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+            waited += 50;
+        }
+    }
+    int status = -1;
+    if (!joined) {
+        error = "the program's console cannot be joined here";
+        TerminateProcess(process.hProcess, 1);
+    } else if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId)) {
+        error = "the break event cannot be raised here";
+        TerminateProcess(process.hProcess, 1);
+    } else if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(milliseconds)) ==
+               WAIT_OBJECT_0) {
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+    } else {
+        TerminateProcess(process.hProcess, 1);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    if (joined && !ownConsole) FreeConsole();
+    CloseHandle(process.hProcess);
+    return status;
+}
 
 }  // namespace hosttestplatform
