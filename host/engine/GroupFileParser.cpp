@@ -201,17 +201,17 @@ public:
         }
     }
 
-    // Room for what the text can hold at most, so that the rows grow once: a setting per '=',
-    // a channel per "Channel".
+    // Room for what the text can hold at most, so that the rows grow once.
     void Reserve(std::string_view text) {
         // Most files hold no NUL byte at all: their lines need not be searched for one.
         lines.SetTextHoldsNul(std::memchr(text.data(), '\0', text.size()) != nullptr);
+        // A setting per '=' at most, a channel per "Ch" at most: one pass that counts both.
         size_t equals = 0;
-        for (char c : text) equals += c == '=';
         size_t channels = 0;
-        for (size_t at = text.find("Channel"); at != std::string_view::npos;
-             at = text.find("Channel", at + 7)) {
-            ++channels;
+        const char* bytes = text.data();
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            equals += bytes[i] == '=';
+            channels += bytes[i] == 'C' && bytes[i + 1] == 'h';
         }
         group.settings.reserve(equals);
         group.channels.reserve(channels);

@@ -2,6 +2,7 @@
 #include "MemberValue.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,13 +141,19 @@ bool MemberValue::SetFromText(std::string_view value, std::string* error) {
 
 std::string MemberValue::ToText() const {
     if (IsText()) return std::string(GetText());
-    // The shortest of 15 to 17 significant digits that reads back to the same double.
+    // The shortest of 15 to 17 significant digits that reads back to the same double, written
+    // as printf's %.*g writes it.
     char buffer[32];
+    char* end = buffer;
     for (int digits = 15; digits <= 17; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, number);
-        if (std::strtod(buffer, nullptr) == number) break;
+        end = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general,
+                            digits)
+                  .ptr;
+        double back = 0.0;
+        std::from_chars(buffer, end, back);
+        if (back == number) break;
     }
-    return buffer;
+    return std::string(buffer, end);
 }
 
 bool MemberValue::Restore(const MemberValue& other) {

@@ -104,20 +104,26 @@ protected:
     // What a run wrote, with the page's directories for the test's own.
     std::string AsOnThePage(const ProgramOutcome& run) const {
         std::string text = run.out + run.err;
-        if (kPathSeparator != '/') {
-            for (char& c : text) c = c == kPathSeparator ? '/' : c;
-        }
         for (const auto& mapping :
              {std::make_pair(work.Path("app"), std::string("/apps/game")),
               std::make_pair(work.Path("game"), std::string("/projects/game")),
               std::make_pair(work.Path("check.vhs"), std::string("check.vhs"))}) {
-            std::string from = mapping.first;
-            if (kPathSeparator != '/') {
-                for (char& c : from) c = c == kPathSeparator ? '/' : c;
+            for (size_t at = text.find(mapping.first); at != std::string::npos;
+                 at = text.find(mapping.first, at + mapping.second.size())) {
+                text.replace(at, mapping.first.size(), mapping.second);
             }
-            for (size_t at = text.find(from); at != std::string::npos;
-                 at = text.find(from, at + mapping.second.size())) {
-                text.replace(at, from.size(), mapping.second);
+        }
+        // The page writes '/' in paths; a backslash elsewhere (\xNN) stays.
+        if (kPathSeparator != '/') {
+            for (const char* root : {"/apps/game", "/projects/game", "<app>", "<project>"}) {
+                for (size_t at = text.find(root); at != std::string::npos;
+                     at = text.find(root, at + 1)) {
+                    for (size_t c = at; c < text.size() &&
+                                        std::string(" :\n'\"").find(text[c]) == std::string::npos;
+                         ++c) {
+                        if (text[c] == kPathSeparator) text[c] = '/';
+                    }
+                }
             }
         }
         return text;

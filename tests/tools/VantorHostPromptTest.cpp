@@ -72,7 +72,9 @@ TEST_F(VantorHostOnATerminal, CtrlCDuringACommandStopsItAndTheSessionGoesOn) {
     auto host = Start();
     ASSERT_TRUE(host->WaitFor("vantor> ", kPatience));
     host->Type("frames 10000 1000\r");  // almost three hours, uninterrupted
-    ASSERT_TRUE(host->WaitFor("frames 10000 1000", kPatience));
+    // The progress line shows that the command runs: a Ctrl-C typed before the editor has taken
+    // the line would only drop it at the prompt.
+    ASSERT_TRUE(host->WaitFor(" of 10000, ", kPatience)) << host->Output();
     host->Type("\x03");
     EXPECT_TRUE(host->WaitFor("of 10000 frames (interrupted)", kPatience)) << host->Output();
     ASSERT_TRUE(host->WaitFor("vantor> ", kPatience)) << host->Output();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -119,11 +120,17 @@ struct Walker {
 };
 
 // Per GUID the module's choice among the files it reaches; the others are shadowed.
+struct GuidOrder {
+    bool operator()(const GUID& a, const GUID& b) const {
+        return std::memcmp(&a, &b, sizeof a) < 0;
+    }
+};
+
 void ChooseBetweenFiles(std::vector<ScannedFile>& files) {
-    std::map<std::string, std::size_t> kept;
+    std::map<GUID, std::size_t, GuidOrder> kept;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].standing != FileStanding::Kept) continue;
-        const auto inserted = kept.emplace(FormatGuidText(files[i].guid), i);
+        const auto inserted = kept.emplace(files[i].guid, i);
         if (!inserted.second &&
             OfferedFileReplacesListed(files[inserted.first->second].created, files[i].created)) {
             inserted.first->second = i;
@@ -131,7 +138,7 @@ void ChooseBetweenFiles(std::vector<ScannedFile>& files) {
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].standing != FileStanding::Kept) continue;
-        const std::size_t winner = kept[FormatGuidText(files[i].guid)];
+        const std::size_t winner = kept[files[i].guid];
         if (winner != i) {
             files[i].standing = FileStanding::Shadowed;
             files[i].keptBy = winner;

@@ -48,9 +48,9 @@ public:
         std::ostream discard(nullptr);
         // Its lines are named by the path it was found at, so that an editor opens the right
         // file (a name relative to the script that sources it means nothing elsewhere).
-        const RunOutcome outcome =
-            RunCommands(commands, *lines, CommandSource{path.string(), false, directories.back()},
-                        out, discard);
+        const std::string name = fs::path(path).make_preferred().string();
+        const RunOutcome outcome = RunCommands(
+            commands, *lines, CommandSource{name, false, directories.back()}, out, discard);
         directories.pop_back();
         --depth;
         if (outcome.status == 1 && !tooDeep.empty()) {
