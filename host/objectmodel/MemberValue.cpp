@@ -58,13 +58,7 @@ MemberValue::MemberValue(MemberValue&& other) noexcept
       textLength(other.textLength),
       kindCode(other.kindCode),
       assigned(other.assigned) {
-    if (other.IsText()) {
-        text = other.text;
-        other.text = nullptr;
-        other.textLength = 0;
-    } else {
-        number = other.number;
-    }
+    TakeContent(other);
 }
 
 MemberValue& MemberValue::operator=(const MemberValue& other) {
@@ -79,6 +73,11 @@ MemberValue& MemberValue::operator=(MemberValue&& other) noexcept {
     kindCode = other.kindCode;
     assigned = other.assigned;
     textLength = other.textLength;
+    TakeContent(other);
+    return *this;
+}
+
+void MemberValue::TakeContent(MemberValue& other) noexcept {
     if (other.IsText()) {
         text = other.text;
         other.text = nullptr;
@@ -86,7 +85,6 @@ MemberValue& MemberValue::operator=(MemberValue&& other) noexcept {
     } else {
         number = other.number;
     }
-    return *this;
 }
 
 MemberValue::~MemberValue() { FreeText(); }

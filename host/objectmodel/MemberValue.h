@@ -57,6 +57,9 @@ private:
     // Replaces the text's bytes; throws std::bad_alloc, changing nothing, when out of memory.
     void AssignText(std::string_view value);
     void FreeText();
+    // Moves the other value's number or text bytes here (kind and length already copied), leaving
+    // it without text.
+    void TakeContent(MemberValue& other) noexcept;
 
     union {
         double number = 0.0;  // a number's value
