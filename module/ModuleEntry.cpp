@@ -1,8 +1,8 @@
 // ModuleEntry.cpp - GetType, InitDLL and the static channel type descriptor of the module.
-#include "module/ModuleEntry.h"
+#include "ModuleEntry.h"
 
-#include "module/Bytes.h"
-#include "module/Owned.h"
+#include "base/Bytes.h"
+#include "base/Owned.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {

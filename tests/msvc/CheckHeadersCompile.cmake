@@ -10,7 +10,7 @@ foreach(header IN LISTS headers)
     file(WRITE ${WORK}/${name}.cpp "#include \"${header}\"\n")
     execute_process(
         COMMAND ${COMPILER} --target=x86_64-pc-windows-msvc -std=c++17 -fsyntax-only -Wall -Wextra
-            -Werror -I${SOURCE_DIR} -I${SOURCE_DIR}/host/include ${WORK}/${name}.cpp
+            -Werror -I${SOURCE_DIR}/module/include -I${SOURCE_DIR}/host/include ${WORK}/${name}.cpp
         ERROR_VARIABLE errors RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
         message(SEND_ERROR "${header} does not compile alone for the MSVC ABI:\n${errors}")

@@ -9,7 +9,7 @@ Zem_List* Use(Oru_InterfaceUnique* registry) { return registry->GetReferenceList
 ]])
 execute_process(
     COMMAND ${COMPILER} --target=x86_64-pc-windows-msvc -std=c++17 -c -o ${WORK}/UsesTheRegistry.obj
-        -I${SOURCE_DIR} -I${SOURCE_DIR}/host/include -Xclang -fdump-vtable-layouts
+        -I${SOURCE_DIR}/module/include -I${SOURCE_DIR}/host/include -Xclang -fdump-vtable-layouts
         ${WORK}/UsesTheRegistry.cpp
     OUTPUT_VARIABLE dump ERROR_VARIABLE errors RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -8,8 +8,8 @@
 
 #include "Win32FileApi.h"
 #include "definitions/DefinitionTrailer.h"
-#include "module/Bytes.h"
-#include "module/Contained.h"
+#include "base/Bytes.h"
+#include "base/Contained.h"
 #include "vantor/Vantor.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <stdint.h>
 
 #include "Win32FileApi.h"
-#include "module/Contained.h"
-#include "module/Owned.h"
+#include "base/Contained.h"
+#include "base/Owned.h"
 #include "profiler/ReportLine.h"
 #include "vantor/ChannelGroup.h"
 #include "vantor/Engine.h"

@@ -1,8 +1,8 @@
 // GuidIndex.cpp - Probing, growth and clearing of the scan's GUID index.
 #include "definitions/GuidIndex.h"
 
-#include "module/Bytes.h"
-#include "module/Owned.h"
+#include "base/Bytes.h"
+#include "base/Owned.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "registry/ManagementCall.h"
 
 #include "definitions/InterfaceManagement.h"
-#include "module/Owned.h"
+#include "base/Owned.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {

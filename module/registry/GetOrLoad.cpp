@@ -5,7 +5,7 @@
 // re-enters this channel (registrations, nested get-or-load requests, even the channel's own
 // deletion); nothing but the copy of the identity asked for is held across that call.
 #include "definitions/InterfaceManagement.h"
-#include "module/Contained.h"
+#include "base/Contained.h"
 #include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"
 

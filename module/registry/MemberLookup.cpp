@@ -5,7 +5,7 @@
 //
 // Identities match by item GUID only. Only ResetMemerInstance may load a definition (through
 // GetOrInitInterface); every other lookup searches what is registered.
-#include "module/Contained.h"
+#include "base/Contained.h"
 #include "registry/Oru_InterfaceUnique.h"
 #include "vantor/Guid.h"
 

@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "module/Bytes.h"
+#include "base/Bytes.h"
 #include "vantor/Channel.h"
 
 class ReportLine {

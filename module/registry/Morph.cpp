@@ -1,7 +1,7 @@
 // Morph.cpp - Morphing a class instance into another class: the instance keeps its ID and its
 // references, and the values of the interfaces both classes share travel through memory.
-#include "module/Contained.h"
-#include "module/Owned.h"
+#include "base/Contained.h"
+#include "base/Owned.h"
 #include "registry/Oru_InterfaceUnique.h"
 #include "registry/PartnerPosition.h"
 #include "registry/SavedInterfaceValues.h"

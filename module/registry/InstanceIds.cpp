@@ -5,8 +5,8 @@
 // invalidation, which passes once over the ID's own reference list.
 #include <stdint.h>
 
-#include "module/Contained.h"
-#include "module/Owned.h"
+#include "base/Contained.h"
+#include "base/Owned.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {

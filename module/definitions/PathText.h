@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "module/Bytes.h"
+#include "base/Bytes.h"
 #include "vantor/Platform.h"
 
 inline constexpr int kPathTextSize = 260;       // buffer size, ending zero included

@@ -8,8 +8,8 @@
 
 #include "Win32FileApi.h"
 #include "definitions/DefinitionTrailer.h"
-#include "module/Contained.h"
-#include "module/Owned.h"
+#include "base/Contained.h"
+#include "base/Owned.h"
 #include "vantor/Vantor.h"
 
 namespace {
