@@ -1,6 +1,6 @@
 // ObjectModelModule.cpp - Entry points of one object-model channel module. Built once per
 // channel type, with OBJECT_MODEL_TYPE naming the type (0 Interface, 1 Class, 2 ClassInstance).
-#include "ObjectModelTypes.h"
+#include "ObjectModelFactory.h"
 
 #ifndef OBJECT_MODEL_TYPE
 #error "OBJECT_MODEL_TYPE must name the module's channel type"

@@ -1,13 +1,9 @@
-// ObjectModelTypes.cpp - Channel type descriptors and factories of the sample object model, the
-// way to its registry, and GUID texts.
+// ObjectModelTypes.cpp - Channel type descriptors of the sample object model, the way to its
+// registry, and GUID texts.
 #include "ObjectModelTypes.h"
 
 #include <cstring>
-#include <new>
 
-#include "ClassChannel.h"
-#include "ClassInstanceChannel.h"
-#include "InterfaceChannel.h"
 #include "StandInEngine.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -41,26 +37,6 @@ ChannelType* ObjectModelChannelType(ObjectModelType type) {
     descriptor.channelTypeGuid = kTypes[index].guid;
     descriptor.version = 1;
     return &descriptor;
-}
-
-Zem_Channel* CreateObjectModelChannel(ObjectModelType type) {
-    switch (type) {
-        case ObjectModelType::Interface:
-            return new (std::nothrow) InterfaceChannel();
-        case ObjectModelType::Class:
-            return new (std::nothrow) ClassChannel();
-        case ObjectModelType::ClassInstance:
-            return new (std::nothrow) ClassInstanceChannel();
-    }
-    return nullptr;
-}
-
-void RegisterObjectModelTypes(StandInEngine& engine) {
-    for (ObjectModelType type :
-         {ObjectModelType::Interface, ObjectModelType::Class, ObjectModelType::ClassInstance}) {
-        engine.RegisterChannelType(*ObjectModelChannelType(type),
-                                   [type] { return CreateObjectModelChannel(type); });
-    }
 }
 
 Oru_InterfaceUnique* ObjectModelRegistry(EngineInterface* engine) {

@@ -17,7 +17,6 @@
 #endif
 
 class Oru_InterfaceUnique;
-class StandInEngine;
 
 // The three channel types, in the order their modules are numbered.
 enum class ObjectModelType { Interface = 0, Class = 1, ClassInstance = 2 };
@@ -35,11 +34,6 @@ inline constexpr GUID kClassInstanceChannelType = {
 // The type's descriptor (name "Interface", "Class" or "ClassInstance" and its type GUID in both
 // GUID fields). One static object per type; every call rewrites and returns it.
 VANTOR_OBJECTS_API ChannelType* ObjectModelChannelType(ObjectModelType type);
-// A new, unconfigured channel of the type, owned by the caller; null when out of memory.
-VANTOR_OBJECTS_API Zem_Channel* CreateObjectModelChannel(ObjectModelType type);
-// Makes the three types creatable by GUID through engine.CreateChannelOfType, for programs and
-// tests that do not load the channel modules.
-VANTOR_OBJECTS_API void RegisterObjectModelTypes(StandInEngine& engine);
 
 // The engine's InterfaceUnique registry, or null when the engine is no stand-in engine or has
 // none. The registry must outlive every object-model channel that registered with it.

@@ -5,4 +5,5 @@
 #include "ClassInstanceChannel.h"
 #include "InterfaceChannel.h"
 #include "MemberValue.h"
+#include "ObjectModelFactory.h"
 #include "ObjectModelTypes.h"

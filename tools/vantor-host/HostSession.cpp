@@ -85,28 +85,6 @@ private:
     HostEngine& engine;
 };
 
-// The GUID on the group file's Guid line, or zero when its head (the header and Guid lines)
-// does not parse. Only the head is read: the load that follows reads the file whole.
-GUID GroupGuidOf(const std::string& path) {
-    std::string error;
-    LineReader reader(kGroupFileMaxLineLength);
-    if (!reader.Open(path, error)) return GUID{};
-    std::string head;
-    int kept = 0;
-    std::string_view raw;
-    bool cut = false;
-    while (kept < 2 && reader.Next(raw, cut)) {
-        const std::string_view line = TrimGroupFileLine(raw);
-        if (cut) return GUID{};
-        if (line.empty() || line.front() == '#') continue;
-        head.append(line.data(), line.size()).push_back('\n');
-        ++kept;
-    }
-    ParsedGroup group;
-    GroupFileError parseError;
-    return ParseGroupFile(head, group, parseError) ? group.groupGuid : GUID{};
-}
-
 std::string WithoutTrailingSeparator(std::string path) {
     while (path.size() > 1 && path.back() == kPathSeparator) path.pop_back();
     return path;
@@ -232,7 +210,7 @@ bool HostSession::Start(const std::string& application, const std::string& proje
 
     includeStamps = StampIncludeFiles();
     const std::string projectText = projectPath.string();
-    registry->SetLoadingGroup(projectText.c_str(), GroupGuidOf(projectText));
+    registry->SetLoadingGroup(projectText.c_str(), ReadGroupFileGuid(projectText));
     const size_t messagesBefore = engine->messageSinkC.Messages().size();
     Zem_ChannelGroup* loaded = engine->LoadChannelGroup(projectText.c_str(), 0);
     ReturnFreedMemory();  // the file's bytes and its parsed form
