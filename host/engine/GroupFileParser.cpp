@@ -14,9 +14,32 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsKeyCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.' || c == '-';
+// The characters a key may hold, by byte: every setting line's key is tested a byte at a time.
+struct KeyCharacters {
+    bool allowed[256] = {};
+    constexpr KeyCharacters() {
+        for (int c = 0; c < 256; ++c) {
+            allowed[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                         (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+        }
+    }
+};
+constexpr KeyCharacters kKeyCharacters;
+
+bool IsKeyCharacter(char c) { return kKeyCharacters.allowed[static_cast<unsigned char>(c)]; }
+
+// How often the byte occurs in text; with second, how often it is followed by that byte.
+size_t CountBytes(std::string_view text, char byte, char second = '\0') {
+    size_t count = 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        const void* found = std::memchr(at, byte, static_cast<size_t>(end - at));
+        if (found == nullptr) break;
+        at = static_cast<const char*>(found) + 1;
+        count += second == '\0' || (at < end && *at == second) ? 1 : 0;
+    }
+    return count;
 }
 
 // The bytes as a message shows them: printable ASCII as it stands, every other byte (control
@@ -206,14 +229,9 @@ public:
     void Reserve(std::string_view text) {
         // Most files hold no NUL byte at all: their lines need not be searched for one.
         lines.SetTextHoldsNul(std::memchr(text.data(), '\0', text.size()) != nullptr);
-        // A setting per '=' at most, a channel per "Ch" at most: one pass that counts both.
-        size_t equals = 0;
-        size_t channels = 0;
-        const char* bytes = text.data();
-        for (size_t i = 0; i + 1 < text.size(); ++i) {
-            equals += bytes[i] == '=';
-            channels += bytes[i] == 'C' && bytes[i + 1] == 'h';
-        }
+        // A setting per '=' at most, a channel per "Ch" at most.
+        const size_t equals = CountBytes(text, '=');
+        const size_t channels = CountBytes(text, 'C', 'h');
         group.settings.reserve(equals);
         group.channels.reserve(channels);
         firstSettings.reserve(channels);
