@@ -74,6 +74,16 @@ MemberValue::MemberValue(MemberValue&& other) noexcept
 
 MemberValue& MemberValue::operator=(const MemberValue& other) {
     if (this == &other) return *this;
+    if (!other.HoldsBlock()) {
+        // A number or a short text (every default a storage starts from, mostly): its bytes are
+        // copied as they stand, and nothing can fail.
+        FreeText();
+        std::memcpy(shortText, other.shortText, sizeof shortText);
+        textLength = other.textLength;
+        kindCode = other.kindCode;
+        assigned = other.assigned;
+        return *this;
+    }
     MemberValue copy(other);
     return *this = std::move(copy);
 }
