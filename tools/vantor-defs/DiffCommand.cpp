@@ -16,6 +16,7 @@
 #include "GitTree.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "ScratchDirectory.h"
 #include "TrailerFiles.h"
 
 namespace fs = std::filesystem;
@@ -314,7 +315,7 @@ int RunDiff(const DiffOptions& options) {
             Complain("read", options.newPath, "no such file or directory");
             return kDiffUnreadable;
         }
-        if (!MakeScratchDirectory(scratch.path, error)) {
+        if (!MakeTemporaryScratchDirectory(kScratchPrefix, scratch.path, error)) {
             Complain("make a scratch directory for", options.gitRevision, error);
             return kDiffUnreadable;
         }
