@@ -94,20 +94,6 @@ std::map<std::string, std::size_t> Representatives(const Side& side) {
     return chosen;
 }
 
-void AddChange(std::vector<Change>& changes, ChangeClass changeClass, const std::string& kind,
-               const std::string& identity, const std::string& file, int line,
-               const std::string& subject, const std::string& message) {
-    Change change;
-    change.changeClass = changeClass;
-    change.kind = kind;
-    change.identity = identity;
-    change.file = file;
-    change.line = line;
-    change.subject = subject;
-    change.message = message;
-    changes.push_back(change);
-}
-
 void DiffTrees(const Side& before, const Side& after, std::vector<Change>& changes) {
     const auto oldGroups = Representatives(before);
     const auto newGroups = Representatives(after);
