@@ -82,7 +82,7 @@ TEST(ScratchDirectory, TheTemporaryOneLiesInTheSystemsTemporaryDirectory) {
     std::string made, error;
     ASSERT_TRUE(MakeTemporaryScratchDirectory("iu_scratch_", made, error)) << error;
     EXPECT_TRUE(IsDirectory(made)) << made;
-    EXPECT_TRUE(fs::equivalent(fs::path(made).parent_path(), temporary, failure)) << made;
+    EXPECT_EQ(fs::path(made), temporary / fs::path(made).filename()) << made;
     EXPECT_TRUE(testplatform::RemoveTree(made)) << made;
 }
 
