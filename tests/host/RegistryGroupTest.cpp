@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "EmptyInterface.h"
 #include "EngineFixture.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
+#include "ModuleFiles.h"
 #include "ProbeChannel.h"
 #include "TestGuids.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -21,7 +23,7 @@ Oru_InterfaceUnique* RegistryOf(EngineInterface* engine) {
 
 // An interface channel: "item = {GUID}" names it; it registers while it is configured and
 // leaves the registry when deleted. "uses = {GUID}" refuses unless that interface is registered.
-class TestInterfaceChannel : public Zem_Channel, public Interface, public StandInConfigurable {
+class TestInterfaceChannel : public Zem_Channel, public EmptyInterface, public StandInConfigurable {
 public:
     static ChannelType Descriptor() {
         ChannelType type;
@@ -58,22 +60,7 @@ public:
         return InterfaceDef{GetChannelGroup() ? GetChannelGroup()->GetGroupGuid() : GUID{}, item};
     }
     int GetInterfaceID() override { return slot; }
-    MemberDefinition* GetMemberDefinition(int) override { return nullptr; }
-    MemberInstance* GetStoredMember(int, int) override { return nullptr; }
-    void AddCacheLink(InterfaceCacheLink*, int) override {}
-    void RemoveCacheLink(InterfaceCacheLink*) override {}
     Zem_Channel* GetInterfaceChannel() override { return this; }
-    void SaveDescription(ZemFileSaver&, int) override {}
-    InterfaceDescription* LoadDescription(ZemFileLoader&, Zem_ChannelGroup*) override {
-        return nullptr;
-    }
-    void FreeDescription(InterfaceDescription*) override {}
-    void SaveInstanceValues(ZemFileSaver&, int, int) override {}
-    void LoadInstanceValues(ZemFileLoader&, int, Zem_ChannelGroup*,
-                            InterfaceDescription*) override {}
-    void SaveInstanceExtras(ZemFileSaver&, int) override {}
-    void LoadInstanceExtras(ZemFileLoader&, int, Zem_ChannelGroup*,
-                            InterfaceDescription*) override {}
 
 private:
     GUID item{};
@@ -90,9 +77,10 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ASSERT_TRUE(tree.Ok());
-        const char* app = std::getenv("IU_APP_DIR");
-        ASSERT_NE(app, nullptr);
-        engine->SetApplicationPath(app);
+        const std::string app = tree.Path("app");
+        std::string error;
+        ASSERT_TRUE(CopyBuiltApplication(app, error)) << error;
+        engine->SetApplicationPath(app.c_str());
         ASSERT_NE(engine->CreateRegistryChannel(), nullptr)
             << ::testing::PrintToString(Lines(engine->messageSinkC));
         registry = RegistryOf(engine);
