@@ -90,7 +90,3 @@ private:
 // must be the group's own: a file found by one GUID must not load as another group. The group
 // views bytes: keep them alive and unchanged while it is used.
 VANTOR_API bool ParseGroupFile(std::string_view bytes, ParsedGroup& group, GroupFileError& error);
-
-// The GUID on the Guid line of the group file at path, or zero when the file cannot be read or
-// its head (the header and Guid lines) does not parse. Only the head is read.
-VANTOR_API GUID ReadGroupFileGuid(const std::string& path);
