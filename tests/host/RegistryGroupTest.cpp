@@ -8,6 +8,7 @@
 #include "EngineFixture.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
+#include "ModuleFiles.h"
 #include "ProbeChannel.h"
 #include "TestGuids.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -90,9 +91,10 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ASSERT_TRUE(tree.Ok());
-        const char* app = std::getenv("IU_APP_DIR");
-        ASSERT_NE(app, nullptr);
-        engine->SetApplicationPath(app);
+        const std::string app = tree.Path("app");
+        std::string error;
+        ASSERT_TRUE(CopyBuiltApplication(app, error)) << error;
+        engine->SetApplicationPath(app.c_str());
         ASSERT_NE(engine->CreateRegistryChannel(), nullptr)
             << ::testing::PrintToString(Lines(engine->messageSinkC));
         registry = RegistryOf(engine);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "EngineFixture.h"
+#include "HostTestSupport.h"
+#include "ModuleFiles.h"
 #include "SampleObjectModel.h"
 #include "TrailerFiles.h"
 #include "registry/Oru_InterfaceUnique.h"
@@ -22,10 +24,12 @@ class BundledExample : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        const char* app = std::getenv("IU_APP_DIR");
-        ASSERT_NE(app, nullptr);
-        include = std::string(app) + "/Include/";
-        engine->SetApplicationPath(app);
+        ASSERT_TRUE(tree.Ok());
+        const std::string app = tree.Path("app");
+        std::string error;
+        ASSERT_TRUE(CopyBuiltApplication(app, error)) << error;
+        include = app + "/Include/";
+        engine->SetApplicationPath(app.c_str());
         ASSERT_GE(engine->LoadChannelModules(), 3);
         registry = static_cast<Oru_InterfaceUnique*>(engine->CreateRegistryChannel());
         ASSERT_NE(registry, nullptr);
@@ -45,6 +49,7 @@ protected:
         return group;
     }
 
+    TempTree tree;
     std::string include;
     const std::string project = std::string(IU_EXAMPLE_DIR) + "/";
     Oru_InterfaceUnique* registry = nullptr;

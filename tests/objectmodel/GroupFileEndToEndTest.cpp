@@ -9,6 +9,7 @@
 
 #include "EngineFixture.h"
 #include "HostTestSupport.h"
+#include "ModuleFiles.h"
 #include "SampleObjectModel.h"
 #include "TestGuids.h"
 #include "TrailerFiles.h"
@@ -26,9 +27,10 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         ASSERT_TRUE(tree.Ok());
-        const char* app = std::getenv("IU_APP_DIR");
-        ASSERT_NE(app, nullptr) << "IU_APP_DIR names the built application directory";
-        engine->SetApplicationPath(app);
+        const std::string app = tree.Path("built");
+        std::string error;
+        ASSERT_TRUE(CopyBuiltApplication(app, error)) << error;
+        engine->SetApplicationPath(app.c_str());
         ASSERT_GE(engine->LoadChannelModules(), 3);
         registry = static_cast<Oru_InterfaceUnique*>(engine->CreateRegistryChannel());
         ASSERT_NE(registry, nullptr);

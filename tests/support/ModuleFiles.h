@@ -21,6 +21,25 @@ inline std::string BuiltApplication() {
     return dir != nullptr ? dir : "";
 }
 
+// A copy of the built application directory (its modules and its Include) as directory, made
+// for one test. A test points the module at a copy of its own, never at the build's tree: the
+// module opens each group file it scans without sharing, so on Windows its scan of the build's
+// Include would make another test's read of the same file fail at that moment.
+inline bool CopyBuiltApplication(const std::string& directory, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    fs::create_directories(directory, failure);
+    for (const char* part : {"channels", "Include"}) {
+        if (!failure) {
+            fs::copy(JoinPath(BuiltApplication(), part), JoinPath(directory, part),
+                     fs::copy_options::recursive, failure);
+        }
+    }
+    if (failure)
+        error = "cannot copy the built application into " + directory + ": " + failure.message();
+    return !failure;
+}
+
 // A module of the built application's channels/, by name without extension.
 inline std::string BuiltModule(const std::string& name) {
     return JoinPath(JoinPath(BuiltApplication(), "channels"), name + kDynamicLibraryExtension);

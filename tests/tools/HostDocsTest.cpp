@@ -99,6 +99,7 @@ TEST_F(HostDocs, EveryCommandLineOfTheReadmesSectionOnRunningTheHostRuns) {
     fs::copy(IU_EXAMPLE_DIR, work.Path("project"), fs::copy_options::recursive, failure);
     ASSERT_FALSE(failure) << failure.message();
     const std::string project = work.Path("project/Workshop.CGR");
+    const std::string app = BuiltCopy();
     std::istringstream lines(shells.front());
     int ran = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -116,7 +117,7 @@ TEST_F(HostDocs, EveryCommandLineOfTheReadmesSectionOnRunningTheHostRuns) {
                 continue;
             }
             arguments.push_back(word == "my.vhs"    ? myScript
-                                : word == "APP"     ? kApp
+                                : word == "APP"     ? app
                                 : word == "PROJECT" ? project
                                                     : word);
         }

@@ -17,6 +17,7 @@
 #include "HostPlatform.h"
 #include "HostSession.h"
 #include "HostTestSupport.h"
+#include "ModuleFiles.h"
 #include "ProgramRun.h"
 #include "TestPlatform.h"
 #include "VantorHostTestPlatform.h"
@@ -122,6 +123,14 @@ protected:
         EXPECT_TRUE(ShareForReading(channels, work.Path("app/channels"), failure))
             << failure.message();
         work.MakeDirectory("app/Include");
+        return app;
+    }
+
+    // A copy of the built application directory of the test's own, for runs that load from it.
+    std::string BuiltCopy() {
+        const std::string app = work.Path("built");
+        std::string error;
+        EXPECT_TRUE(CopyBuiltApplication(app, error)) << error;
         return app;
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HostTestSupport.h"
+#include "ModuleFiles.h"
 #include "ProgramRun.h"
 #include "TrailerFiles.h"
 
@@ -49,7 +50,9 @@ TEST(VantorHostMorph, AMorphIntoItsOwnClassKeepsTheValuesOfEachPositionOfATwiceH
                                           "get oak Trunk.Metres\n"
                                           "get oak Canopy.Metres\n");
     work.MakeDirectory("o");
-    const ProgramOutcome run = RunProgramToFiles(VANTOR_HOST, {kApp, project, "--script", script},
+    const std::string app = work.Path("built");
+    ASSERT_TRUE(CopyBuiltApplication(app, error)) << error;
+    const ProgramOutcome run = RunProgramToFiles(VANTOR_HOST, {app, project, "--script", script},
                                                  work.Path("o/out"), work.Path("o/err"));
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     // The answers of the two get commands, after the morph.

@@ -208,7 +208,7 @@ TEST_F(VantorHost, MissingFilesAMissingModuleAndBadArgumentsExitWithAClearMessag
         {{kApp, work.Path("proj/Missing.CGR"), "-s", script}, 3, "no project group file"},
         {{work.Path("nothing"), project, "-s", script}, 3, "no application directory"},
         {{app, project, "-s", script}, 3, "The InterfaceUnique module cannot be loaded: "},
-        {{kApp, broken, "-s", script}, 3, "the project could not be loaded: "},
+        {{BuiltCopy(), broken, "-s", script}, 3, "the project could not be loaded: "},
         {{kApp}, 2, "give both APP and PROJECT, or neither"},
         {{"--no-such-option"},
          2,
@@ -296,9 +296,10 @@ TEST_F(VantorHost, AProjectThatCannotLoadShowsTheLoadsAndMessagesThatNameTheCaus
                    "Channel ClassInstance chair\nClass = " +
                        group + "/{44444444-0000-4000-8000-0000000000C1}\n");
     const std::string script = Script("ok.vhs", "instances\n");
+    const std::string built = BuiltCopy();
     // --quiet hides the account of a start-up that works, not the cause of one that fails.
     for (const bool quiet : {false, true}) {
-        std::vector<std::string> arguments{kApp, project, "--script", script};
+        std::vector<std::string> arguments{built, project, "--script", script};
         if (quiet) arguments.push_back("--quiet");
         const ProgramOutcome run = Run(arguments);
         EXPECT_EQ(run.exitCode, 3);
@@ -459,7 +460,7 @@ TEST_F(VantorHost, AMorphOfARepeatedInterfaceSaysWhichPositionKeptItsValuesAndWh
                    "Channel ClassInstance fern\nClass = " +
                        group + "/{66666666-0000-4000-8000-0000000000C1}\n");
     const ProgramOutcome run =
-        Run({kApp, project, "--script",
+        Run({BuiltCopy(), project, "--script",
              Script("morph.vhs",
                     "set fern Bed.Acidity 5\nload class Herb\nmorph fern Herb\n"
                     "get fern Soil.Acidity\n")});
