@@ -14,9 +14,44 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsKeyCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.' || c == '-';
+// The characters a key is made of, by byte: looked up, as every setting line is scanned for them.
+struct KeyCharacters {
+    constexpr KeyCharacters() : is() {
+        for (int c = 0; c < 256; ++c) {
+            is[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '.' || c == '-';
+        }
+    }
+    bool is[256];
+};
+constexpr KeyCharacters kKeyCharacters;
+
+bool IsKeyCharacter(char c) { return kKeyCharacters.is[static_cast<unsigned char>(c)]; }
+
+// The line rules below, inline here: the exported forms are called from outside only.
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+void SplitWord(std::string_view text, std::string_view& word, std::string_view& rest) {
+    size_t end = 0;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    word = text.substr(0, end);
+    rest = Trim(text.substr(end));
+}
+
+bool SplitSetting(std::string_view line, std::string_view& key, std::string_view& value) {
+    size_t end = 0;
+    while (end < line.size() && IsKeyCharacter(line[end])) ++end;
+    if (end == 0) return false;
+    size_t equals = end;
+    while (equals < line.size() && IsBlank(line[equals])) ++equals;
+    if (equals >= line.size() || line[equals] != '=') return false;
+    key = line.substr(0, end);
+    value = Trim(line.substr(equals + 1));
+    return true;
 }
 
 // The bytes as a message shows them: printable ASCII as it stands, every other byte (control
@@ -45,6 +80,65 @@ std::string Quote(std::string_view text) {
     return "'" + Escaped(text.substr(0, kShown)) + "...'";
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Why a line no group file may hold is refused (out of the way of the lines that pass).
+bool RefuseLine(int number, std::string_view raw, GroupFileError& error) {
+    error.line = number;
+    if (raw.size() > kGroupFileMaxLineLength) {
+        error.message = "line is longer than " + std::to_string(kGroupFileMaxLineLength) + " bytes";
+    } else if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
+        error.message = FindOldDefinitionTrailer(raw) != std::string_view::npos
+                            ? kOldDefinitionTrailerMessage
+                            : "line holds a NUL byte";
+    } else {
+        error.message = "the file starts with a UTF-8 byte order mark (" + Escaped(kByteOrderMark) +
+                        "): save it without one";
+    }
+    return false;
+}
+
+// How one line is read at its place (GroupFileLineReader::Read), for the parser and the reader.
+bool ReadLine(GroupFileLineReader::Place& place, bool holdsNul, int number, std::string_view raw,
+              GroupFileLine& line, GroupFileError& error) {
+    using Place = GroupFileLineReader::Place;
+    line = GroupFileLine{};
+    if (raw.size() > kGroupFileMaxLineLength ||
+        (holdsNul && std::memchr(raw.data(), '\0', raw.size()) != nullptr) ||
+        (number == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark)) {
+        return RefuseLine(number, raw, error);
+    }
+    line.text = Trim(raw);
+    if (line.text.empty() || line.text.front() == '#') return true;
+    switch (place) {
+        case Place::Header:
+            line.kind = GroupFileLine::Kind::Header;
+            SplitWord(line.text, line.first, line.second);
+            place = Place::Guid;
+            return true;
+        case Place::Guid:
+            line.kind = GroupFileLine::Kind::Guid;
+            SplitWord(line.text, line.first, line.second);
+            place = Place::Body;
+            return true;
+        case Place::Body:
+            break;
+    }
+    if (SplitSetting(line.text, line.first, line.second)) {
+        line.kind = GroupFileLine::Kind::Setting;
+        return true;
+    }
+    std::string_view word, rest;
+    SplitWord(line.text, word, rest);
+    if (word != "Channel") {
+        line.kind = GroupFileLine::Kind::Other;
+        return true;
+    }
+    line.kind = GroupFileLine::Kind::Channel;
+    SplitWord(rest, line.first, line.second);
+    return true;
+}
+
 // A channel's identity as the parser meets it: the item GUID of its Guid setting, and the line.
 struct Declared {
     GUID item;
@@ -56,12 +150,57 @@ bool ByItemThenLine(const Declared& a, const Declared& b) {
     return order != 0 ? order < 0 : a.line < b.line;
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
+// The rules of a group file's lines, shared by the parse that keeps the group and the check that
+// keeps nothing of it: each line is read, refused, or passed on as a channel or a setting.
 class Parser {
 public:
-    Parser(ParsedGroup& group, GroupFileError& error) : group(group), error(error) {}
+    // settings receives each setting as it is read; a reader that keeps nothing clears it at
+    // every channel, so that it holds the settings of the channel being read only.
+    Parser(GroupFileHead& head, std::vector<ChannelSetting>& settings, GroupFileError& error)
+        : head(head), settings(settings), error(error) {}
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
 
+    // Reads the whole file, a definition trailer included. A trailer's GUID must be the group's
+    // own: a file found by one GUID must not load as another group.
+    bool Run(std::string_view bytes) {
+        GUID trailerGuid{};
+        head.hasTrailer = FindDefinitionTrailer(bytes.data(), bytes.size(), trailerGuid);
+        std::string_view text(bytes);
+        if (head.hasTrailer) text.remove_suffix(kDefinitionTrailerSize);
+        // Most files hold no NUL byte at all: their lines need not be searched for one.
+        holdsNul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+        Reserve(text);
+        int number = 0;
+        while (!text.empty()) {
+            ++number;
+            const size_t end = text.find('\n');
+            std::string_view line = text.substr(0, end);
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!Line(number, line)) return false;
+        }
+        if (!End(number > 0 ? number : 1) || !CheckIdentities()) return false;
+        if (head.hasTrailer && !GuidEquals(trailerGuid, head.groupGuid)) {
+            return Fail(head.guidLine,
+                        "the definition trailer carries " + FormatGuidText(trailerGuid) +
+                            " but the group's Guid is " + FormatGuidText(head.groupGuid));
+        }
+        return true;
+    }
+
+protected:
+    ~Parser() = default;
+
+    // A Channel line that passed its rules; its settings follow. Returns where in settings the
+    // channel's own begin.
+    virtual size_t Channel(const ParsedChannel& channel) = 0;
+    // Room for what the text can hold at most, for a reader that keeps it.
+    virtual void Reserve(std::string_view text) = 0;
+
+    std::vector<Declared> identities;  // the Guid settings so far, in file order
+
+private:
     bool Fail(int line, std::string message) {
         error.line = line;
         error.message = std::move(message);
@@ -71,7 +210,7 @@ public:
     // One line, without its line ending.
     bool Line(int number, std::string_view raw) {
         GroupFileLine line;
-        if (!lines.Read(number, raw, line, error)) return false;
+        if (!ReadLine(place, holdsNul, number, raw, line, error)) return false;
         switch (line.kind) {
             case GroupFileLine::Kind::Skipped:
                 return true;
@@ -91,17 +230,16 @@ public:
     }
 
     bool End(int lastLine) {
-        if (lines.NextPlace() == GroupFileLineReader::Place::Header) {
+        if (place == GroupFileLineReader::Place::Header) {
             return Fail(lastLine,
                         "empty group file: expected '" + std::string(kGroupFileHeader) + "'");
         }
-        if (lines.NextPlace() == GroupFileLineReader::Place::Guid) {
+        if (place == GroupFileLineReader::Place::Guid) {
             return Fail(lastLine, "file ends before its 'Guid {...}' line");
         }
         return true;
     }
 
-private:
     bool Header(int number, const GroupFileLine& line) {
         if (line.text != kGroupFileHeader) {
             if (line.first == "VantorGroup") {
@@ -116,11 +254,11 @@ private:
 
     bool Guid(int number, const GroupFileLine& line) {
         if (line.first != "Guid") return Fail(number, "expected 'Guid {...}' after the header");
-        if (!ParseGuidText(line.second, group.groupGuid)) {
+        if (!ParseGuidText(line.second, head.groupGuid)) {
             return Fail(number, "bad GUID text " + Quote(line.second) +
                                     ": expected {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
         }
-        group.guidLine = number;
+        head.guidLine = number;
         return true;
     }
 
@@ -140,17 +278,16 @@ private:
             }
             channel.typeIsGuid = true;
         }
-        group.channels.push_back(channel);
-        firstSettings.push_back(group.settings.size());
+        channelSettings = Channel(channel);
+        inChannel = true;
         return true;
     }
 
     bool Setting(int number, std::string_view key, std::string_view value) {
-        if (group.channels.empty()) {
+        if (!inChannel) {
             return Fail(number, "setting '" + std::string(key) + "' before any Channel line");
         }
-        std::vector<ChannelSetting>& settings = group.settings;
-        for (size_t i = firstSettings.back(); i < settings.size(); ++i) {
+        for (size_t i = channelSettings; i < settings.size(); ++i) {
             if (settings[i].key == key) {
                 return Fail(number, "setting '" + std::string(key) +
                                         "' given twice (first on line " +
@@ -166,7 +303,6 @@ private:
         return true;
     }
 
-public:
     // A channel's Guid setting is its identity in the group: no two channels may share one.
     // Checked once the lines are read, sorted (cheaper than a lookup per setting); the refusal
     // names the second declaration that comes first in the file.
@@ -186,10 +322,25 @@ public:
             }
         }
         if (again == nullptr) return true;
-        return Fail(again->line, "the identity " + FormatGuidText(group.groupGuid) + "/" +
+        return Fail(again->line, "the identity " + FormatGuidText(head.groupGuid) + "/" +
                                      FormatGuidText(again->item) + " is already declared on line " +
                                      std::to_string(first->line));
     }
+
+    GroupFileHead& head;
+    std::vector<ChannelSetting>& settings;
+    GroupFileError& error;
+    GroupFileLineReader::Place place = GroupFileLineReader::Place::Header;
+    bool holdsNul = true;        // the text may hold a NUL byte: lines are searched for one
+    bool inChannel = false;      // a Channel line was read
+    size_t channelSettings = 0;  // where in settings the current channel's begin
+};
+
+// The parse that keeps the group: every channel, and every setting in one row they view.
+class KeepingParser final : public Parser {
+public:
+    KeepingParser(ParsedGroup& group, GroupFileError& error)
+        : Parser(group, group.settings, error), group(group) {}
 
     // Points every channel at its settings, once the row no longer moves.
     void LinkSettings() {
@@ -202,10 +353,15 @@ public:
         }
     }
 
+private:
+    size_t Channel(const ParsedChannel& channel) override {
+        group.channels.push_back(channel);
+        firstSettings.push_back(group.settings.size());
+        return group.settings.size();
+    }
+
     // Room for what the text can hold at most, so that the rows grow once.
-    void Reserve(std::string_view text) {
-        // Most files hold no NUL byte at all: their lines need not be searched for one.
-        lines.SetTextHoldsNul(std::memchr(text.data(), '\0', text.size()) != nullptr);
+    void Reserve(std::string_view text) override {
         // A setting per '=' at most, a channel per "Ch" at most: one pass that counts both.
         size_t equals = 0;
         size_t channels = 0;
@@ -220,119 +376,61 @@ public:
         identities.reserve(channels);  // a Guid setting per channel at most
     }
 
-private:
     ParsedGroup& group;
-    GroupFileError& error;
-    GroupFileLineReader lines;
     std::vector<size_t> firstSettings;  // per channel, its first setting's index
-    std::vector<Declared> identities;   // the Guid settings so far, in file order
+};
+
+// The check that keeps nothing of the group: the settings of one channel at a time (for the
+// rule that a key is given once) and the declared identities; each channel is told to visitor.
+struct CheckingRow {
+    std::vector<ChannelSetting> row;  // the current channel's settings
+};
+class CheckingParser final : private CheckingRow, public Parser {
+public:
+    CheckingParser(GroupFileHead& head, GroupFileVisitor* visitor, GroupFileError& error)
+        : Parser(head, row, error), visitor(visitor) {}
+
+private:
+    size_t Channel(const ParsedChannel& channel) override {
+        row.clear();
+        if (visitor != nullptr) visitor->Channel(channel);
+        return 0;
+    }
+    void Reserve(std::string_view) override {}
+
+    GroupFileVisitor* visitor;
 };
 
 }  // namespace
 
-std::string_view TrimGroupFileLine(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
+std::string_view TrimGroupFileLine(std::string_view text) { return Trim(text); }
 
 void SplitGroupFileWord(std::string_view text, std::string_view& word, std::string_view& rest) {
-    size_t end = 0;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
-    word = text.substr(0, end);
-    rest = TrimGroupFileLine(text.substr(end));
+    SplitWord(text, word, rest);
 }
 
 bool SplitGroupFileSetting(std::string_view line, std::string_view& key, std::string_view& value) {
-    size_t end = 0;
-    while (end < line.size() && IsKeyCharacter(line[end])) ++end;
-    if (end == 0) return false;
-    size_t equals = end;
-    while (equals < line.size() && IsBlank(line[equals])) ++equals;
-    if (equals >= line.size() || line[equals] != '=') return false;
-    key = line.substr(0, end);
-    value = TrimGroupFileLine(line.substr(equals + 1));
-    return true;
+    return SplitSetting(line, key, value);
 }
 
 bool GroupFileLineReader::Read(int number, std::string_view raw, GroupFileLine& line,
                                GroupFileError& error) {
-    line = GroupFileLine{};
-    if (raw.size() > kGroupFileMaxLineLength) {
-        error.line = number;
-        error.message = "line is longer than " + std::to_string(kGroupFileMaxLineLength) + " bytes";
-        return false;
-    }
-    if (holdsNul && std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
-        error.line = number;
-        error.message = FindOldDefinitionTrailer(raw) != std::string_view::npos
-                            ? kOldDefinitionTrailerMessage
-                            : "line holds a NUL byte";
-        return false;
-    }
-    if (number == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        error.line = number;
-        error.message = "the file starts with a UTF-8 byte order mark (" + Escaped(kByteOrderMark) +
-                        "): save it without one";
-        return false;
-    }
-    line.text = TrimGroupFileLine(raw);
-    if (line.text.empty() || line.text.front() == '#') return true;
-    switch (place) {
-        case Place::Header:
-            line.kind = GroupFileLine::Kind::Header;
-            SplitGroupFileWord(line.text, line.first, line.second);
-            place = Place::Guid;
-            return true;
-        case Place::Guid:
-            line.kind = GroupFileLine::Kind::Guid;
-            SplitGroupFileWord(line.text, line.first, line.second);
-            place = Place::Body;
-            return true;
-        case Place::Body:
-            break;
-    }
-    if (SplitGroupFileSetting(line.text, line.first, line.second)) {
-        line.kind = GroupFileLine::Kind::Setting;
-        return true;
-    }
-    std::string_view word, rest;
-    SplitGroupFileWord(line.text, word, rest);
-    if (word != "Channel") {
-        line.kind = GroupFileLine::Kind::Other;
-        return true;
-    }
-    line.kind = GroupFileLine::Kind::Channel;
-    SplitGroupFileWord(rest, line.first, line.second);
-    return true;
+    return ReadLine(place, holdsNul, number, raw, line, error);
 }
 
 bool ParseGroupFile(std::string_view bytes, ParsedGroup& group, GroupFileError& error) {
     group = ParsedGroup{};
-    GUID trailerGuid{};
-    group.hasTrailer = FindDefinitionTrailer(bytes.data(), bytes.size(), trailerGuid);
-    std::string_view text(bytes);
-    if (group.hasTrailer) text.remove_suffix(kDefinitionTrailerSize);
-
-    Parser parser(group, error);
-    parser.Reserve(text);
-    int number = 0;
-    while (!text.empty()) {
-        ++number;
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!parser.Line(number, line)) return false;
-    }
-    if (!parser.End(number > 0 ? number : 1) || !parser.CheckIdentities()) return false;
+    KeepingParser parser(group, error);
+    const bool parsed = parser.Run(bytes);
     parser.LinkSettings();
-    if (group.hasTrailer && !GuidEquals(trailerGuid, group.groupGuid)) {
-        return parser.Fail(group.guidLine,
-                           "the definition trailer carries " + FormatGuidText(trailerGuid) +
-                               " but the group's Guid is " + FormatGuidText(group.groupGuid));
-    }
-    return true;
+    return parsed;
+}
+
+bool CheckGroupFile(std::string_view bytes, GroupFileHead& head, GroupFileVisitor* visitor,
+                    GroupFileError& error) {
+    head = GroupFileHead{};
+    CheckingParser parser(head, visitor, error);
+    return parser.Run(bytes);
 }
 
 GUID ReadGroupFileGuid(const std::string& path) {
