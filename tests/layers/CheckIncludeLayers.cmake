@@ -8,7 +8,8 @@
 # project headers they reach must name a file in the including file's own folder or below one of
 # the target's include directories, which come from the target itself and the targets it links.
 # A header of a target's header set is checked with that target's include directories, whoever
-# includes it; and an include that none of them reaches but another target's does names a header
+# includes it (nothing compiles a header-only target's headers on their own, so no compiler would
+# refuse one); and an include that none of them reaches but another target's does names a header
 # of a target that is not linked.
 cmake_minimum_required(VERSION 3.25)
 

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "GuidText.h"
-#include "HostFiles.h"
 #include "TrailerFiles.h"
 #include "vantor/Channel.h"
 
@@ -431,24 +430,4 @@ bool CheckGroupFile(std::string_view bytes, GroupFileHead& head, GroupFileVisito
     head = GroupFileHead{};
     CheckingParser parser(head, visitor, error);
     return parser.Run(bytes);
-}
-
-GUID ReadGroupFileGuid(const std::string& path) {
-    std::string error;
-    LineReader reader(kGroupFileMaxLineLength);
-    if (!reader.Open(path, error)) return GUID{};
-    std::string head;
-    int kept = 0;
-    std::string_view raw;
-    bool cut = false;
-    while (kept < 2 && reader.Next(raw, cut)) {
-        const std::string_view line = TrimGroupFileLine(raw);
-        if (cut) return GUID{};
-        if (line.empty() || line.front() == '#') continue;
-        head.append(line.data(), line.size()).push_back('\n');
-        ++kept;
-    }
-    ParsedGroup group;
-    GroupFileError parseError;
-    return ParseGroupFile(head, group, parseError) ? group.groupGuid : GUID{};
 }

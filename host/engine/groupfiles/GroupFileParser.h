@@ -112,7 +112,3 @@ protected:
 // itself, also as far as it was read when it fails; visitor, when given, is told each channel.
 VANTOR_API bool CheckGroupFile(std::string_view bytes, GroupFileHead& head,
                                GroupFileVisitor* visitor, GroupFileError& error);
-
-// The GUID on the Guid line of the group file at path, or zero when the file cannot be read or
-// its head (the header and Guid lines) does not parse. Only the head is read.
-VANTOR_API GUID ReadGroupFileGuid(const std::string& path);
