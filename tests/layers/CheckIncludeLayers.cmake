@@ -12,6 +12,22 @@ file(STRINGS ${TARGETS} rows)
 set(faults "")
 set(checked 0)
 
+# Every include directory of the project's targets: a header that none of a header-only target's
+# own directories reaches but one of these does is a project header it does not link (nothing
+# compiles such a target's headers on their own, so no compiler would refuse it).
+set(project_dirs "")
+foreach(row IN LISTS rows)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 3 dirs)
+    string(REPLACE "!" ";" dirs "${dirs}")
+    foreach(dir IN LISTS dirs)
+        if(dir MATCHES "^${ROOT}/")
+            list(APPEND project_dirs ${dir})
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES project_dirs)
+
 # include_of(FILE DIRS OUT): the file a quoted include of FILE names with the include directories
 # DIRS, or "" for a header outside the project (the platform's, or one generated in the build).
 function(iu_resolve file name dirs out)
@@ -30,12 +46,13 @@ function(iu_resolve file name dirs out)
 endfunction()
 
 foreach(row IN LISTS rows)
-    # target|source dir|sources separated by !|include directories separated by !
+    # target|source dir|sources separated by !|include directories separated by !|target type
     string(REPLACE "|" ";" fields "${row}")
     list(GET fields 0 target)
     list(GET fields 1 source_dir)
     list(GET fields 2 sources)
     list(GET fields 3 dirs)
+    list(GET fields 4 type)
     string(REPLACE "!" ";" sources "${sources}")
     string(REPLACE "!" ";" dirs "${dirs}")
     foreach(dir IN LISTS dirs)
@@ -69,6 +86,13 @@ foreach(row IN LISTS rows)
                 continue()
             endif()
             iu_resolve(${file} ${name} "${dirs}" header)
+            if(header STREQUAL "" AND type STREQUAL "INTERFACE_LIBRARY")
+                iu_resolve(${file} ${name} "${project_dirs}" elsewhere)
+                if(NOT elsewhere STREQUAL "")
+                    string(APPEND faults
+                        "${target}: ${shown} includes \"${name}\", which only a target it does not link has\n")
+                endif()
+            endif()
             if(header STREQUAL "" OR NOT header MATCHES "^${ROOT}/")
                 continue()
             endif()
