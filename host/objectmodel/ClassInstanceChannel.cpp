@@ -2,12 +2,81 @@
 // their class-instance ID, member values, and morphing.
 #include "ClassInstanceChannel.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
 #include "ClassChannel.h"
+#include "ObjectPool.h"
 #include "SettingsText.h"
 #include "registry/Oru_InterfaceUnique.h"
+
+namespace {
+
+// Each instance's room starts with a mark of where it came from, so that deleting it needs no
+// size: a pool slot, or a block of the heap (a larger derived class, or every instance under
+// AddressSanitizer, whose checks then see each one).
+enum class Room : uint64_t { Pooled = 0x504f4f4c, Heap = 0x48454150 };
+struct alignas(std::max_align_t) RoomMark {
+    Room room;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooling = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
+#else
+constexpr bool kPooling = true;
+#endif
+
+constexpr size_t kPooledSize = sizeof(RoomMark) + sizeof(ClassInstanceChannel);
+
+objectmodel::ObjectPool& InstancePool() {
+    static objectmodel::ObjectPool pool(kPooledSize);
+    return pool;
+}
+
+void* TakeRoom(size_t size) noexcept {
+    const size_t whole = sizeof(RoomMark) + size;
+    const bool pooled = kPooling && whole <= kPooledSize;
+    void* bytes = pooled ? InstancePool().Take() : ::operator new(whole, std::nothrow);
+    if (bytes == nullptr) return nullptr;
+    auto* mark = new (bytes) RoomMark{pooled ? Room::Pooled : Room::Heap};
+    return mark + 1;
+}
+
+void GiveRoom(void* object) noexcept {
+    if (object == nullptr) return;
+    RoomMark* mark = static_cast<RoomMark*>(object) - 1;
+    if (mark->room == Room::Pooled) {
+        InstancePool().Give(mark);
+    } else {
+        ::operator delete(mark);
+    }
+}
+
+}  // namespace
+
+void* ClassInstanceChannel::operator new(size_t size) {
+    void* room = TakeRoom(size);
+    if (room == nullptr) throw std::bad_alloc();
+    return room;
+}
+
+void* ClassInstanceChannel::operator new(size_t size, const std::nothrow_t&) noexcept {
+    return TakeRoom(size);
+}
+
+void ClassInstanceChannel::operator delete(void* object) noexcept { GiveRoom(object); }
+
+void ClassInstanceChannel::operator delete(void* object, const std::nothrow_t&) noexcept {
+    GiveRoom(object);
+}
 
 ClassInstanceChannel::ClassInstanceChannel() {
     SetChannelTypeDescriptor(ObjectModelChannelDescriptor(ObjectModelType::ClassInstance));

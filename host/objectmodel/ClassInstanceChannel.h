@@ -3,6 +3,8 @@
 // class's interface positions. Host programs create, drive and destroy instances through it.
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +26,14 @@ public:
     ClassInstanceChannel();
     // Gives up its class-instance ID (its references turn invalid) and its class storage.
     ~ClassInstanceChannel() override;
+
+    // Instances are made by the hundred thousand: they come from a pool of blocks rather than one
+    // heap call each (a larger derived class from the heap). Out of memory, the throwing form
+    // throws std::bad_alloc and the nothrow form gives null.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* object) noexcept;
+    static void operator delete(void* object, const std::nothrow_t&) noexcept;
 
     // A new instance of the class with that identity, owned by the caller (delete it to destroy
     // it, before the registry and the engine go). The class is found through the registry,
