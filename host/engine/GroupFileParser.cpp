@@ -601,7 +601,7 @@ private:
         const size_t from = filled - kept;
         if (buffer.size() - kept < kPiece) {
             std::vector<char> larger(std::max(2 * buffer.size(), kept + 2 * kPiece));
-            std::memcpy(larger.data(), buffer.data() + from, kept);
+            if (kept > 0) std::memcpy(larger.data(), buffer.data() + from, kept);
             parser.Moved(buffer.data() + from, larger.data());
             buffer.swap(larger);
         } else if (from > 0) {
