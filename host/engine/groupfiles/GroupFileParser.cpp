@@ -10,7 +10,6 @@
 
 #include "FileSystem.h"
 #include "GuidText.h"
-#include "HostFiles.h"
 #include "TrailerFiles.h"
 #include "vantor/Channel.h"
 
@@ -627,24 +626,4 @@ bool CheckGroupFileAt(const std::string& path, GroupFileHead& head, GroupFileVis
     readError.clear();
     PieceCheck check(head, visitor, error, readError);
     return check.Run(path);
-}
-
-GUID ReadGroupFileGuid(const std::string& path) {
-    std::string error;
-    LineReader reader(kGroupFileMaxLineLength);
-    if (!reader.Open(path, error)) return GUID{};
-    std::string head;
-    int kept = 0;
-    std::string_view raw;
-    bool cut = false;
-    while (kept < 2 && reader.Next(raw, cut)) {
-        const std::string_view line = TrimGroupFileLine(raw);
-        if (cut) return GUID{};
-        if (line.empty() || line.front() == '#') continue;
-        head.append(line.data(), line.size()).push_back('\n');
-        ++kept;
-    }
-    ParsedGroup group;
-    GroupFileError parseError;
-    return ParseGroupFile(head, group, parseError) ? group.groupGuid : GUID{};
 }

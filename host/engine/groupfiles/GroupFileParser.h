@@ -121,7 +121,3 @@ VANTOR_API bool CheckGroupFile(std::string_view bytes, GroupFileHead& head,
 VANTOR_API bool CheckGroupFileAt(const std::string& path, GroupFileHead& head,
                                  GroupFileVisitor* visitor, GroupFileError& error,
                                  std::string& readError);
-
-// The GUID on the Guid line of the group file at path, or zero when the file cannot be read or
-// its head (the header and Guid lines) does not parse. Only the head is read.
-VANTOR_API GUID ReadGroupFileGuid(const std::string& path);
