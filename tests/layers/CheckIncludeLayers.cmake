@@ -1,5 +1,7 @@
-# CheckIncludeLayers.cmake - Fails when a target of the build includes a header it does not link.
-#   cmake -DTARGETS=<file written by IncludeLayers.cmake> -DROOT=<project root> -P <this>
+# CheckIncludeLayers.cmake - Fails when a target of the build includes a header it does not link,
+# or (with -DCHECK=circles) when the project's files include each other in a circle.
+#   cmake -DTARGETS=<file written by IncludeLayers.cmake> -DROOT=<project root> [-DCHECK=circles]
+#         -P <this>
 # The compiler already refuses a header that is on no include path of the target; what it lets
 # through is a header reached past the target's own paths: by a "../" climb, by a folder of
 # another target beside the including file, or by the project root put on a target's path. Each
@@ -7,10 +9,12 @@
 # the including file's own folder or below one of the target's include directories, which come
 # from the target itself and the targets it links.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/IncludeCircles.cmake)
 
 file(STRINGS ${TARGETS} rows)
 set(faults "")
 set(checked 0)
+set(edges "")  # FROM>TO>WHY, for the circles
 
 # include_of(FILE DIRS OUT): the file a quoted include of FILE names with the include directories
 # DIRS, or "" for a header outside the project (the platform's, or one generated in the build).
@@ -88,11 +92,25 @@ foreach(row IN LISTS rows)
                         "${target}: ${shown} reaches \"${name}\" beside it, through no include path of its own\n")
                 endif()
             endif()
+            file(RELATIVE_PATH to ${ROOT} ${header})
+            string(REGEX REPLACE "\\.[^./]*$" "" from_unit "${shown}")
+            string(REGEX REPLACE "\\.[^./]*$" "" to_unit "${to}")
+            list(APPEND edges "${from_unit}>${to_unit}>${shown} includes ${to}")
             list(APPEND queue ${header})
         endforeach()
     endwhile()
 endforeach()
 
+if(CHECK STREQUAL "circles")
+    list(REMOVE_DUPLICATES edges)
+    iu_include_circles("${edges}" circles)
+    if(circles)
+        list(JOIN circles "\n" shown)
+        message(FATAL_ERROR "files that include each other in a circle:\n${shown}")
+    endif()
+    message(STATUS "${checked} includes, no circle among the files they join")
+    return()
+endif()
 if(faults)
     message(FATAL_ERROR "includes crossing a layer:\n${faults}")
 endif()
