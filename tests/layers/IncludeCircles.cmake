@@ -6,7 +6,7 @@
 
 # iu_include_circles(EDGES OUT): EDGES is a list of "FROM>TO>WHY" rows, FROM and TO the units (a
 # file's project path without its extension), WHY what makes the arrow ("A.cpp includes B.h");
-# OUT receives one line per circle found, naming every arrow of it. Each circle is reported once;
+# OUT receives one entry per circle found, naming every arrow of it on a line of its own. Each circle is reported once;
 # units that only lead into a circle are not reported.
 function(iu_include_circles edges out)
     set(units "")
@@ -67,16 +67,17 @@ function(iu_include_circles edges out)
         list(FIND path ${unit} start)
         list(SUBLIST path ${start} -1 circle)
         list(APPEND circle ${unit})
-        set(line "")
+        set(text "")
         set(previous "")
         foreach(step IN LISTS circle)
             if(previous)
-                string(APPEND line "${why_${previous}+${step}}; ")
+                string(APPEND text "\n  ${why_${previous}+${step}}")
             endif()
             set(previous ${step})
         endforeach()
-        string(REGEX REPLACE "; $" "" line "${line}")
-        list(APPEND found "${line}")
+        list(LENGTH path length)
+        math(EXPR length "${length} - ${start}")
+        list(APPEND found "a circle of ${length} includes:${text}")
         # Its units are reported: the rest is searched without them.
         list(REMOVE_ITEM remaining ${circle})
     endwhile()
