@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "BenchTargets.h"
-#include "TrailerFiles.h"
 #include "GroupFileParser.h"
 #include "GuidText.h"
 #include "HostCommands.h"
@@ -33,6 +32,7 @@
 #include "LineInput.h"
 #include "SceneFiles.h"
 #include "ScriptRunner.h"
+#include "TrailerFiles.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -356,21 +356,29 @@ BENCHMARK(BM_StartUp_Floor)
 
 // ---- vantor-defs check ----
 
-// What vantor-defs check does to the scene's project file: read it, parse it whole.
+// What vantor-defs check does to the scene's project file: read it, check it whole, keeping
+// nothing but what the check reports.
+class ChannelCount final : public GroupFileVisitor {
+public:
+    void Channel(const ParsedChannel&) override { ++channels; }
+    int channels = 0;
+};
+
 void BM_DefsCheck(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const SceneOnDisk& files = SceneOf(count);
     for (auto _ : state) {
         std::string bytes;
         std::string error;
-        ParsedGroup group;
+        GroupFileHead group;
+        ChannelCount channels;
         GroupFileError parseError;
         if (!ReadRegularFile(files.project, bytes, error) ||
-            !ParseGroupFile(bytes, group, parseError)) {
-            state.SkipWithError("the scene's file does not parse");
+            !CheckGroupFile(bytes, group, &channels, parseError) || channels.channels != count) {
+            state.SkipWithError("the scene's file does not check");
             break;
         }
-        benchmark::DoNotOptimize(group.channels.data());
+        benchmark::DoNotOptimize(channels.channels);
     }
     bench::Items(state, count);
     bench::FloorLimit(state, 1.5);

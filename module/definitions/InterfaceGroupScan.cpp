@@ -7,9 +7,9 @@
 #include "definitions/InterfaceGroupScan.h"
 
 #include "Win32FileApi.h"
-#include "definitions/DefinitionTrailer.h"
 #include "base/Contained.h"
 #include "base/Owned.h"
+#include "definitions/DefinitionTrailer.h"
 #include "vantor/Vantor.h"
 
 namespace {
@@ -230,7 +230,7 @@ bool InterfaceGroupScan::Rescan(const char* path) {
     CopyWholePathText(root, path);
     CutBackToDirectory(root);
     CopyPathText(rootDirectory, root);
-    if (TextLength(rootDirectory) < static_cast<size_t>(kMinimumRootLength)) return false;
+    if (TextLength(rootDirectory) < static_cast<size_t>(kMinimumScanRootLength)) return false;
     ScanDirectory(rootDirectory);
     // A scan cut short would hold a file of a group whose earlier file was left out: what is
     // listed could be wrong, so nothing is.

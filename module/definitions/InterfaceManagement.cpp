@@ -7,9 +7,9 @@
 #include "definitions/InterfaceManagement.h"
 
 #include "Win32FileApi.h"
-#include "definitions/DefinitionTrailer.h"
 #include "base/Bytes.h"
 #include "base/Contained.h"
+#include "definitions/DefinitionTrailer.h"
 #include "vantor/Vantor.h"
 
 namespace {
@@ -170,7 +170,7 @@ void InterfaceManagement::LoadGroupByGuid(const GUID& groupGuid) {
     ProjectDirectoryOf(projectDirectory, currentProjectPath);
     const char* root = projectScan.GetRootDirectory();
     const bool noProjectDirectory =
-        TextLength(root) < static_cast<size_t>(InterfaceGroupScan::kMinimumRootLength) ||
+        TextLength(root) < static_cast<size_t>(kMinimumScanRootLength) ||
         !SamePathText(projectDirectory, root);
     const GroupFileEntry* found = includeScan.FindEntry(wanted);
     if (found == nullptr) return;

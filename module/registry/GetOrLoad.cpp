@@ -4,8 +4,8 @@
 // A miss asks the definition file management to have the engine load the group file, which
 // re-enters this channel (registrations, nested get-or-load requests, even the channel's own
 // deletion); nothing but the copy of the identity asked for is held across that call.
-#include "definitions/InterfaceManagement.h"
 #include "base/Contained.h"
+#include "definitions/InterfaceManagement.h"
 #include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"
 

@@ -1,8 +1,8 @@
 // ManagementCall.cpp - Deferred renewal of the registry's definition manager.
 #include "registry/ManagementCall.h"
 
-#include "definitions/InterfaceManagement.h"
 #include "base/Owned.h"
+#include "definitions/InterfaceManagement.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // RegistryChannel.cpp - Life of the registry channel (construction, events, destruction) and its
 // interface and class registries.
-#include "definitions/InterfaceManagement.h"
 #include "base/Contained.h"
 #include "base/Owned.h"
+#include "definitions/InterfaceManagement.h"
 #include "profiler/ProfileOO.h"
 #include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"

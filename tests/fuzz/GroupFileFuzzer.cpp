@@ -3,7 +3,8 @@
 // Besides surviving every input, the parser must keep its promises: an error names a line of the
 // file and a reason; an accepted file keeps its channel names within what a channel holds and
 // its setting keys unique per channel, matches the trailer rule, and parses again to the very
-// same group when written back in its plainest form.
+// same group when written back in its plainest form. The check that keeps nothing reads every
+// input as the parse does: the same outcome, error, head and channels.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,41 @@ bool SameGroup(const ParsedGroup& a, const ParsedGroup& b) {
     return true;
 }
 
+// Counts the channels a check is told and compares each with the parse's.
+class SameChannels final : public GroupFileVisitor {
+public:
+    explicit SameChannels(const ParsedGroup& group) : group(group) {}
+    void Channel(const ParsedChannel& channel) override {
+        if (told < group.channels.size()) {
+            const ParsedChannel& kept = group.channels[told];
+            if (kept.line != channel.line || kept.typeText != channel.typeText ||
+                kept.name != channel.name || kept.typeIsGuid != channel.typeIsGuid) {
+                Fail("the check is told another channel than the parse keeps");
+            }
+        }
+        ++told;
+    }
+    const ParsedGroup& group;
+    size_t told = 0;
+};
+
+void CheckAsParsed(const std::string& bytes, bool parsed, const ParsedGroup& group,
+                   const GroupFileError& error) {
+    GroupFileHead head;
+    GroupFileError checkError;
+    SameChannels channels(group);
+    const bool checked = CheckGroupFile(bytes, head, &channels, checkError);
+    if (checked != parsed) Fail("the check and the parse disagree on whether the file reads");
+    if (!parsed && (checkError.line != error.line || checkError.message != error.message)) {
+        Fail("the check refuses otherwise:", checkError.message);
+    }
+    if (!GuidEquals(head.groupGuid, group.groupGuid) || head.guidLine != group.guidLine ||
+        head.hasTrailer != group.hasTrailer) {
+        Fail("the check reads another head");
+    }
+    if (parsed && channels.told != group.channels.size()) Fail("the check counts other channels");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParsedGroup group;
     GroupFileError error;
     const bool parsed = ParseGroupFile(bytes, group, error);
+    CheckAsParsed(bytes, parsed, group, error);
     GUID trailerGuid{};
     const bool trailer = FindDefinitionTrailer(bytes.data(), bytes.size(), trailerGuid);
     if (!parsed) {

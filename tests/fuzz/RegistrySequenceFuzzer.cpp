@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "EmptyInterface.h"
 #include "StandInEngine.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -239,16 +240,11 @@ void OnAdopt(World& w, int k, int instance) {
 
 struct RealWorld;
 
-class FakeInterface final : public Interface {
+class FakeInterface final : public EmptyInterface {
 public:
     FakeInterface(RealWorld& world, int k) : world(world), k(k) {}
     InterfaceDef GetDef() override;
     int GetInterfaceID() override { return k; }
-    MemberDefinition* GetMemberDefinition(int) override { return nullptr; }
-    MemberInstance* GetStoredMember(int, int) override { return nullptr; }
-    void AddCacheLink(InterfaceCacheLink*, int) override {}
-    void RemoveCacheLink(InterfaceCacheLink*) override {}
-    Zem_Channel* GetInterfaceChannel() override { return nullptr; }
     void SaveDescription(ZemFileSaver& saver, int) override { saver.SaveInt(k); }
     InterfaceDescription* LoadDescription(ZemFileLoader& loader, Zem_ChannelGroup*) override;
     void FreeDescription(InterfaceDescription* description) override { delete description; }

@@ -338,6 +338,59 @@ std::string ParseOutcome(const std::string& text) {
     return std::to_string(error.line) + ": " + error.message;
 }
 
+// The channels a check is told, as "LINE TYPE NAME" lines.
+class ChannelsTold final : public GroupFileVisitor {
+public:
+    void Channel(const ParsedChannel& channel) override {
+        told += std::to_string(channel.line) + " " + std::string(channel.typeText) +
+                (channel.typeIsGuid ? "=" + FormatGuidText(channel.typeGuid) : "") + " " +
+                std::string(channel.name) + (channel.settings.empty() ? "" : " with settings") +
+                "\n";
+    }
+    std::string told;
+};
+
+// What a reading of text says: its outcome, its head and its channels, from the parse that keeps
+// the group or from the check that keeps nothing.
+std::string Reading(const std::string& text, bool check) {
+    GroupFileHead head;
+    GroupFileError error;
+    ChannelsTold channels;
+    ParsedGroup group;
+    const bool read =
+        check ? CheckGroupFile(text, head, &channels, error) : ParseGroupFile(text, group, error);
+    if (!check) {
+        head = group;
+        for (ParsedChannel channel : group.channels) {
+            channel.settings = ChannelSettings();
+            channels.Channel(channel);
+        }
+    }
+    const std::string outcome =
+        read ? "read" : "refused at " + std::to_string(error.line) + ": " + error.message;
+    // A refused parse keeps what it read up to the refusal; only the head is compared then.
+    return outcome + "\nhead " + FormatGuidText(head.groupGuid) + " on line " +
+           std::to_string(head.guidLine) + (head.hasTrailer ? ", trailer\n" : "\n") +
+           (read ? channels.told : "");
+}
+
+TEST(GroupFileParser, TheCheckReadsEveryFileAsTheParseDoes) {
+    std::vector<std::string> texts;
+    for (const MalformedCase& c : MalformedCases()) texts.push_back(c.content);
+    const std::string header = GroupHeader(1);
+    const std::string item = FormatGuidText(TestGuid(11));
+    texts.push_back(DefinitionGroupText(1) + MakeDefinitionTrailer(TestGuid(1)));
+    texts.push_back(header + "Channel A one\nGuid = " + item + "\nChannel B\nGuid = " + item +
+                    "\n");
+    texts.push_back(header + "Channel A\nGuid = " + item + "\nGuid = " + item + "\n");
+    texts.push_back(header + "Channel A\r\n a = 1 \r\nChannel " + FormatGuidText(TestGuid(2)) +
+                    " two\nb = 2\na = 1\n# end\n");
+    texts.push_back("\xEF\xBB\xBF" + header);
+    for (const std::string& text : texts) {
+        EXPECT_EQ(Reading(text, true), Reading(text, false)) << text;
+    }
+}
+
 TEST(GroupFileParser, RefusesAnIdentityGivenTwiceAByteOrderMarkAndShowsRawBytesEscaped) {
     const std::string header = GroupHeader(1);
     const std::string identity = FormatGuidText(TestGuid(1)) + "/" + FormatGuidText(TestGuid(11));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "EmptyInterface.h"
 #include "EngineFixture.h"
 #include "GuidText.h"
 #include "HostTestSupport.h"
@@ -22,7 +23,7 @@ Oru_InterfaceUnique* RegistryOf(EngineInterface* engine) {
 
 // An interface channel: "item = {GUID}" names it; it registers while it is configured and
 // leaves the registry when deleted. "uses = {GUID}" refuses unless that interface is registered.
-class TestInterfaceChannel : public Zem_Channel, public Interface, public StandInConfigurable {
+class TestInterfaceChannel : public Zem_Channel, public EmptyInterface, public StandInConfigurable {
 public:
     static ChannelType Descriptor() {
         ChannelType type;
@@ -59,22 +60,7 @@ public:
         return InterfaceDef{GetChannelGroup() ? GetChannelGroup()->GetGroupGuid() : GUID{}, item};
     }
     int GetInterfaceID() override { return slot; }
-    MemberDefinition* GetMemberDefinition(int) override { return nullptr; }
-    MemberInstance* GetStoredMember(int, int) override { return nullptr; }
-    void AddCacheLink(InterfaceCacheLink*, int) override {}
-    void RemoveCacheLink(InterfaceCacheLink*) override {}
     Zem_Channel* GetInterfaceChannel() override { return this; }
-    void SaveDescription(ZemFileSaver&, int) override {}
-    InterfaceDescription* LoadDescription(ZemFileLoader&, Zem_ChannelGroup*) override {
-        return nullptr;
-    }
-    void FreeDescription(InterfaceDescription*) override {}
-    void SaveInstanceValues(ZemFileSaver&, int, int) override {}
-    void LoadInstanceValues(ZemFileLoader&, int, Zem_ChannelGroup*,
-                            InterfaceDescription*) override {}
-    void SaveInstanceExtras(ZemFileSaver&, int) override {}
-    void LoadInstanceExtras(ZemFileLoader&, int, Zem_ChannelGroup*,
-                            InterfaceDescription*) override {}
 
 private:
     GUID item{};

@@ -4,10 +4,15 @@
 #         -P <this>
 # The compiler already refuses a header that is on no include path of the target; what it lets
 # through is a header reached past the target's own paths: by a "../" climb, by a folder of
-# another target beside the including file, or by the project root put on a target's path. Each
-# quoted include of a target's sources (and of the project headers they reach) must name a file in
-# the including file's own folder or below one of the target's include directories, which come
-# from the target itself and the targets it links.
+# another target beside the including file, by the project root put on a target's path, or by a
+# header of one target that includes what only the targets including it link (a part's header
+# reaching a part beside or above it). Each quoted include of a target's sources and of the
+# project headers they reach must name a file in the including file's own folder or below one of
+# the target's include directories, which come from the target itself and the targets it links.
+# A header of a target's header set is checked with that target's include directories, whoever
+# includes it (nothing compiles a header-only target's headers on their own, so no compiler would
+# refuse one); and an include that none of them reaches but another target's does names a header
+# of a target that is not linked.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/IncludeCircles.cmake)
 
@@ -16,14 +21,8 @@ set(faults "")
 set(checked 0)
 set(edges "")  # FROM>TO>WHY, for the circles
 
-# include_of(FILE DIRS OUT): the file a quoted include of FILE names with the include directories
-# DIRS, or "" for a header outside the project (the platform's, or one generated in the build).
-function(iu_resolve file name dirs out)
-    get_filename_component(here ${file} DIRECTORY)
-    if(EXISTS ${here}/${name} AND NOT IS_DIRECTORY ${here}/${name})
-        set(${out} ${here}/${name} PARENT_SCOPE)
-        return()
-    endif()
+# iu_find(NAME DIRS OUT): the file NAME names below one of DIRS, or "".
+function(iu_find name dirs out)
     foreach(dir IN LISTS dirs)
         if(EXISTS ${dir}/${name} AND NOT IS_DIRECTORY ${dir}/${name})
             set(${out} ${dir}/${name} PARENT_SCOPE)
@@ -33,24 +32,56 @@ function(iu_resolve file name dirs out)
     set(${out} "" PARENT_SCOPE)
 endfunction()
 
+# iu_resolve(FILE NAME DIRS OUT): the file a quoted include of FILE names with the include
+# directories DIRS, or "" for a header outside the project (the platform's, or one generated in
+# the build) or one none of DIRS reaches.
+function(iu_resolve file name dirs out)
+    get_filename_component(here ${file} DIRECTORY)
+    if(EXISTS ${here}/${name} AND NOT IS_DIRECTORY ${here}/${name})
+        set(${out} ${here}/${name} PARENT_SCOPE)
+        return()
+    endif()
+    iu_find(${name} "${dirs}" found)
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Every target's row, and which target's header set holds each header, first.
+set(targets "")
+set(project_dirs "")
 foreach(row IN LISTS rows)
-    # target|source dir|sources separated by !|include directories separated by !
+    # target|source dir|sources|include directories|headers, the lists separated by !
     string(REPLACE "|" ";" fields "${row}")
     list(GET fields 0 target)
-    list(GET fields 1 source_dir)
+    list(APPEND targets ${target})
+    list(GET fields 1 source_dir_of_${target})
     list(GET fields 2 sources)
     list(GET fields 3 dirs)
-    string(REPLACE "!" ";" sources "${sources}")
-    string(REPLACE "!" ";" dirs "${dirs}")
+    list(GET fields 4 headers)
+    string(REPLACE "!" ";" sources_of_${target} "${sources}")
+    string(REPLACE "!" ";" dirs_of_${target} "${dirs}")
+    string(REPLACE "!" ";" headers_of_${target} "${headers}")
+    foreach(header IN LISTS headers_of_${target})
+        string(MAKE_C_IDENTIFIER "${header}" key)
+        set(owner_of_${key} ${target})
+    endforeach()
+    foreach(dir IN LISTS dirs_of_${target})
+        if(dir MATCHES "^${ROOT}/" AND NOT dir IN_LIST project_dirs)
+            list(APPEND project_dirs ${dir})
+        endif()
+    endforeach()
+endforeach()
+
+foreach(target IN LISTS targets)
+    set(dirs "${dirs_of_${target}}")
     foreach(dir IN LISTS dirs)
         if(dir STREQUAL ROOT)
             string(APPEND faults "${target}: the project root is on its include path\n")
         endif()
     endforeach()
     set(queue "")
-    foreach(source IN LISTS sources)
+    foreach(source IN LISTS sources_of_${target} headers_of_${target})
         if(NOT IS_ABSOLUTE ${source})
-            set(source ${source_dir}/${source})
+            set(source ${source_dir_of_${target}}/${source})
         endif()
         if(source MATCHES "^${ROOT}/" AND EXISTS ${source} AND source MATCHES "\\.(cpp|h|inc)$")
             list(APPEND queue ${source})
@@ -73,7 +104,22 @@ foreach(row IN LISTS rows)
                 continue()
             endif()
             iu_resolve(${file} ${name} "${dirs}" header)
-            if(header STREQUAL "" OR NOT header MATCHES "^${ROOT}/")
+            if(header STREQUAL "")
+                # Reached by no path of this target: a header of a target it does not link when
+                # another target's path reaches it.
+                iu_find(${name} "${project_dirs}" other)
+                if(NOT other STREQUAL "")
+                    string(MAKE_C_IDENTIFIER "${other}" key)
+                    set(owner "${owner_of_${key}}")
+                    if(owner STREQUAL "")
+                        file(RELATIVE_PATH owner ${ROOT} ${other})
+                    endif()
+                    string(APPEND faults "${target}: ${shown} includes \"${name}\" of ${owner}, "
+                        "which ${target} does not link\n")
+                endif()
+                continue()
+            endif()
+            if(NOT header MATCHES "^${ROOT}/")
                 continue()
             endif()
             # A header beside the including file belongs to that file's folder; one found there
@@ -81,13 +127,8 @@ foreach(row IN LISTS rows)
             # an include directory of this target reaches it too.
             get_filename_component(here ${file} DIRECTORY)
             if(name MATCHES "/" AND header STREQUAL "${here}/${name}")
-                set(reached FALSE)
-                foreach(dir IN LISTS dirs)
-                    if(EXISTS ${dir}/${name} AND NOT IS_DIRECTORY ${dir}/${name})
-                        set(reached TRUE)
-                    endif()
-                endforeach()
-                if(NOT reached)
+                iu_find(${name} "${dirs}" reached)
+                if(reached STREQUAL "")
                     string(APPEND faults
                         "${target}: ${shown} reaches \"${name}\" beside it, through no include path of its own\n")
                 endif()
@@ -96,7 +137,11 @@ foreach(row IN LISTS rows)
             string(REGEX REPLACE "\\.[^./]*$" "" from_unit "${shown}")
             string(REGEX REPLACE "\\.[^./]*$" "" to_unit "${to}")
             list(APPEND edges "${from_unit}>${to_unit}>${shown} includes ${to}")
-            list(APPEND queue ${header})
+            # A header of another target's header set is checked with that target's paths.
+            string(MAKE_C_IDENTIFIER "${header}" key)
+            if("${owner_of_${key}}" STREQUAL "" OR "${owner_of_${key}}" STREQUAL "${target}")
+                list(APPEND queue ${header})
+            endif()
         endforeach()
     endwhile()
 endforeach()

@@ -20,7 +20,7 @@
 #include "TileAndCrate.h"
 #include "definitions/InterfaceGroupScan.h"
 #include "definitions/InterfaceManagement.h"
-#include "ModuleEntry.h"
+#include "module/ModuleEntry.h"
 #include "profiler/ProfileOO.h"
 #include "registry/ManagementCall.h"
 #include "registry/Oru_InterfaceUnique.h"

@@ -4,6 +4,7 @@
 //
 // No C++ library exists for this ABI here, so the program has its own few checks: each failed
 // check prints its line, and the exit code is the number of failures.
+#include "EmptyInterface.h"
 #include "MsvcEngine.h"
 #include "MsvcTestFiles.h"
 #include "MsvcTestObjects.h"
@@ -372,26 +373,9 @@ void TheProfilerReportsIntoTheFeedback(Oru_InterfaceUnique& registry, MsvcEngine
 
 // ---- Containment: what a sibling throws stays inside the module ----
 
-class ThrowingInterface final : public Interface {
+class ThrowingInterface final : public EmptyInterface {
 public:
     InterfaceDef GetDef() override { throw 42; }
-    int GetInterfaceID() override { return 0; }
-    MemberDefinition* GetMemberDefinition(int) override { return nullptr; }
-    MemberInstance* GetStoredMember(int, int) override { return nullptr; }
-    void AddCacheLink(InterfaceCacheLink*, int) override {}
-    void RemoveCacheLink(InterfaceCacheLink*) override {}
-    Zem_Channel* GetInterfaceChannel() override { return nullptr; }
-    void SaveDescription(ZemFileSaver&, int) override {}
-    InterfaceDescription* LoadDescription(ZemFileLoader&, Zem_ChannelGroup*) override {
-        return nullptr;
-    }
-    void FreeDescription(InterfaceDescription*) override {}
-    void SaveInstanceValues(ZemFileSaver&, int, int) override {}
-    void LoadInstanceValues(ZemFileLoader&, int, Zem_ChannelGroup*,
-                            InterfaceDescription*) override {}
-    void SaveInstanceExtras(ZemFileSaver&, int) override {}
-    void LoadInstanceExtras(ZemFileLoader&, int, Zem_ChannelGroup*,
-                            InterfaceDescription*) override {}
 };
 
 void AHostExceptionEndsTheCallWithItsFailureResult(Oru_InterfaceUnique& registry) {

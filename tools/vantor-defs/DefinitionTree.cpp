@@ -15,7 +15,6 @@
 #include "HostFiles.h"
 #include "TrailerFiles.h"
 #include "definitions/GroupFileEntry.h"
-#include "definitions/InterfaceGroupScan.h"
 #include "definitions/PathText.h"
 
 namespace {
@@ -209,9 +208,9 @@ bool ScanSearchTrees(const std::string& app, const std::string& projectFile, Sea
     CopyWholePathText(directory, trees.projectFile.c_str());
     CutBackToDirectory(directory);
     trees.projectRoot = directory;
-    trees.projectUsable = trees.projectRoot.size() >=
-                              static_cast<std::size_t>(InterfaceGroupScan::kMinimumRootLength) &&
-                          FitsPathText(trees.projectFile.c_str());
+    trees.projectUsable =
+        trees.projectRoot.size() >= static_cast<std::size_t>(kMinimumScanRootLength) &&
+        FitsPathText(trees.projectFile.c_str());
     trees.hostRoot = JoinPath(AbsolutePath(app), kIncludeFolder);
     bool ok = true;
     if (trees.projectUsable) ok = ScanDefinitionTree(trees.projectRoot, trees.project);

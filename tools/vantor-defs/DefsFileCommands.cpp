@@ -220,6 +220,17 @@ int StripFile(const std::string& path, bool force) {
 
 namespace {
 
+// What check says of a file's channels: how many, and whether one is a definition channel.
+class ChannelTally final : public GroupFileVisitor {
+public:
+    void Channel(const ParsedChannel& channel) override {
+        ++channels;
+        definitions = definitions || channel.typeText == "Definition";
+    }
+    size_t channels = 0;
+    bool definitions = false;
+};
+
 // engine, when given, holds the application's channel types: the file is then checked as the
 // loader would load it (types looked up, settings checked by their types).
 bool CheckFile(const std::string& path, StandInEngine* engine) {
@@ -229,9 +240,10 @@ bool CheckFile(const std::string& path, StandInEngine* engine) {
         Complain("read", path, error);
         return false;
     }
-    ParsedGroup group;
+    GroupFileHead group;
+    ChannelTally tally;
     GroupFileError parseError;
-    if (!ParseGroupFile(bytes, group, parseError)) {
+    if (!CheckGroupFile(bytes, group, &tally, parseError)) {
         ReportAt(path, parseError.line, parseError.message);
         return false;
     }
@@ -240,14 +252,11 @@ bool CheckFile(const std::string& path, StandInEngine* engine) {
         std::cerr << refused << "\n";
         return false;
     }
-    const size_t channels = group.channels.size();
+    const size_t channels = tally.channels;
     std::cout << path << ": group " << FormatGuidText(group.groupGuid) << ", " << channels
               << (channels == 1 ? " channel" : " channels") << ", "
               << (group.hasTrailer ? "stamped with its GUID" : "no definition trailer") << "\n";
-    const bool definitions =
-        std::any_of(group.channels.begin(), group.channels.end(),
-                    [](const ParsedChannel& channel) { return channel.typeText == "Definition"; });
-    if (definitions && !group.hasTrailer) {
+    if (tally.definitions && !group.hasTrailer) {
         // The module finds definition files by their trailers only.
         std::cerr << "vantor-defs: note: " << path
                   << " holds a definition channel but carries no definition trailer, so the "

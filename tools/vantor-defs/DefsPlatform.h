@@ -1,6 +1,7 @@
 // DefsPlatform.h - What vantor-defs needs of the operating system beyond the stand-in host's
-// file services: running another program (git, Graphviz's dot) without a shell, and a private
-// scratch directory. posix/DefsPlatform.cpp and windows/DefsPlatform.cpp implement it.
+// file services: running another program (git, Graphviz's dot) without a shell, and interrupts
+// held back while scratch files exist (the scratch directory itself comes from the tools' shared
+// ScratchDirectory.h). posix/DefsPlatform.cpp and windows/DefsPlatform.cpp implement it.
 #pragma once
 
 #include <string>
@@ -27,6 +28,5 @@ private:
     bool held = false;  // the outermost one, which restores the mask it found
 };
 
-// Makes a new directory under the system's temporary directory that this call alone created and
-// only this user may enter; made is its path. False with the reason in error.
-bool MakeScratchDirectory(std::string& made, std::string& error);
+// The name vantor-defs' scratch directories start with (ScratchDirectory.h makes them).
+inline constexpr char kScratchPrefix[] = "vantor-defs-";

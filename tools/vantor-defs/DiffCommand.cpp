@@ -16,6 +16,7 @@
 #include "GitTree.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "ScratchDirectory.h"
 #include "TrailerFiles.h"
 
 namespace fs = std::filesystem;
@@ -91,20 +92,6 @@ std::map<std::string, std::size_t> Representatives(const Side& side) {
         }
     }
     return chosen;
-}
-
-void AddChange(std::vector<Change>& changes, ChangeClass changeClass, const std::string& kind,
-               const std::string& identity, const std::string& file, int line,
-               const std::string& subject, const std::string& message) {
-    Change change;
-    change.changeClass = changeClass;
-    change.kind = kind;
-    change.identity = identity;
-    change.file = file;
-    change.line = line;
-    change.subject = subject;
-    change.message = message;
-    changes.push_back(change);
 }
 
 void DiffTrees(const Side& before, const Side& after, std::vector<Change>& changes) {
@@ -314,7 +301,7 @@ int RunDiff(const DiffOptions& options) {
             Complain("read", options.newPath, "no such file or directory");
             return kDiffUnreadable;
         }
-        if (!MakeScratchDirectory(scratch.path, error)) {
+        if (!MakeTemporaryScratchDirectory(kScratchPrefix, scratch.path, error)) {
             Complain("make a scratch directory for", options.gitRevision, error);
             return kDiffUnreadable;
         }

@@ -56,15 +56,8 @@ struct Differ {
 
     void Add(ChangeClass changeClass, const std::string& kind, const std::string& identity,
              bool inNew, int line, const std::string& subject, const std::string& message) {
-        Change change;
-        change.changeClass = changeClass;
-        change.kind = kind;
-        change.identity = identity;
-        change.file = inNew ? newFile : oldFile;
-        change.line = line;
-        change.subject = subject;
-        change.message = message;
-        changes.push_back(change);
+        AddChange(changes, changeClass, kind, identity, inNew ? newFile : oldFile, line, subject,
+                  message);
     }
 
     std::string OldIdentity(const ChannelDeclared& channel) const {
@@ -385,6 +378,20 @@ struct Differ {
 };
 
 }  // namespace
+
+void AddChange(std::vector<Change>& changes, ChangeClass changeClass, const std::string& kind,
+               const std::string& identity, const std::string& file, int line,
+               const std::string& subject, const std::string& message) {
+    Change change;
+    change.changeClass = changeClass;
+    change.kind = kind;
+    change.identity = identity;
+    change.file = file;
+    change.line = line;
+    change.subject = subject;
+    change.message = message;
+    changes.push_back(change);
+}
 
 const char* ClassWord(ChangeClass changeClass) {
     switch (changeClass) {

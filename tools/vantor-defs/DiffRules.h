@@ -24,6 +24,11 @@ struct Change {
 
 const char* ClassWord(ChangeClass changeClass);
 
+// Appends one change, its fields as given.
+void AddChange(std::vector<Change>& changes, ChangeClass changeClass, const std::string& kind,
+               const std::string& identity, const std::string& file, int line,
+               const std::string& subject, const std::string& message);
+
 // Appends every change from before to after (two declarations of one group, or of one file whose
 // group GUID changed). oldFile and newFile are the paths the lines are shown in.
 void DiffGroups(const GroupDeclared& before, const std::string& oldFile, const GroupDeclared& after,

@@ -13,6 +13,7 @@
 #include "DefsPlatform.h"
 #include "GuidText.h"
 #include "HostFiles.h"
+#include "ScratchDirectory.h"
 #include "SearchSet.h"
 #include "vantor/Platform.h"
 
@@ -147,7 +148,7 @@ int RenderSvg(const std::string& dotText, const std::string& target) {
     const DeferredInterrupts deferred;
     std::string scratch;
     std::string error;
-    if (!MakeScratchDirectory(scratch, error)) {
+    if (!MakeTemporaryScratchDirectory(kScratchPrefix, scratch, error)) {
         Complain("make a scratch directory for", target, error);
         return kExitFailure;
     }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "HostPlatform.h"
+#include "ScratchDirectory.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +57,10 @@ bool MakeScratchCopy(const BundledExample& bundled, ScratchCopy& copy, std::stri
         return false;
     }
     std::string made;
-    if (!MakeScratchDirectory(base.string(), kScratchPrefix, made, error)) return false;
+    if (!MakeScratchDirectory(base.string(), kScratchPrefix, made, error)) {
+        error = "cannot make a scratch directory in " + base.string() + ": " + error;
+        return false;
+    }
     const fs::path root = made;
     const fs::path application = root / "app";
     fs::create_directory(application, failure);

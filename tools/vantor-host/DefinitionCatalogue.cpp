@@ -143,25 +143,26 @@ void AddDeclarations(const std::string& file, bool withUnusable,
     }
 }
 
-void AddTree(const std::string& directory, bool withUnusable,
-             std::vector<CatalogueEntry>& entries) {
+}  // namespace
+
+void ForEachGroupFile(const std::string& directory,
+                      const std::function<void(const std::string& path)>& visit) {
     DirectoryListing listing;
     std::string error;
     if (!ListDirectory(directory, kGroupFileExtension, listing, error)) return;
-    for (const std::string& name : listing.files) {
-        AddDeclarations(JoinPath(directory, name), withUnusable, entries);
-    }
+    for (const std::string& name : listing.files) visit(JoinPath(directory, name));
     for (const std::string& name : listing.directories) {
-        AddTree(JoinPath(directory, name), withUnusable, entries);
+        ForEachGroupFile(JoinPath(directory, name), visit);
     }
 }
-
-}  // namespace
 
 std::vector<CatalogueEntry> ReadCatalogue(const std::vector<std::string>& roots,
                                           bool withUnusable) {
     std::vector<CatalogueEntry> entries;
-    for (const std::string& root : roots) AddTree(root, withUnusable, entries);
+    for (const std::string& root : roots) {
+        ForEachGroupFile(
+            root, [&](const std::string& path) { AddDeclarations(path, withUnusable, entries); });
+    }
     return entries;
 }
 

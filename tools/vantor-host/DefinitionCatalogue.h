@@ -3,6 +3,7 @@
 // user name a definition the registry has not loaded yet; the module still finds the file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct CatalogueEntry {
     // FILE", or likewise for text after the trailer or a trailer of another GUID.
     std::string problem;
 };
+
+// Calls visit with the path of every group file (.CGR, any case) under directory, in the order
+// the module's scans meet them: a directory's files before its subdirectories, depth first. A
+// directory that cannot be listed, and links to directories, are passed over.
+void ForEachGroupFile(const std::string& directory,
+                      const std::function<void(const std::string& path)>& visit);
 
 // Every interface and class declared by the definition group files (.CGR with a definition
 // trailer) under each root, files before subdirectories, names sorted. Each file is streamed in

@@ -18,26 +18,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kGroupFileExtension[] = "CGR";
-
-// The stamped files of a tree in the module's order: a directory's files before its
-// subdirectories, depth first.
+// The stamped files of a tree in the module's order.
 template <typename File>
 void ListStamped(const std::string& directory, std::vector<File>& found) {
-    DirectoryListing listing;
-    std::string error;
-    if (!ListDirectory(directory, kGroupFileExtension, listing, error)) return;
-    for (const std::string& name : listing.files) {
+    ForEachGroupFile(directory, [&found](const std::string& path) {
         File file;
-        file.path = JoinPath(directory, name);
+        file.path = path;
         bool hasTrailer = false;
+        std::string error;
         if (ReadFileDefinitionTrailer(file.path, hasTrailer, file.guid, error) && hasTrailer) {
             found.push_back(file);
         }
-    }
-    for (const std::string& name : listing.directories) {
-        ListStamped(JoinPath(directory, name), found);
-    }
+    });
 }
 
 bool IsInside(const std::string& path, const std::string& directory) {

@@ -1,7 +1,8 @@
 // HostPlatform.h - What vantor-host needs of the operating system beyond the stand-in host's own
-// services: where the program lies, a private scratch directory, the channel modules of a scratch
-// copy, writes to a closed pipe, terminals, interrupts and requests to end, whether a directory
-// is writable, and the user's data directory.
+// services: where the program lies, the channel modules of a scratch copy, writes to a closed
+// pipe, terminals, interrupts and requests to end, whether a directory is writable, and the
+// user's data directory. (The scratch directory itself comes from the tools' shared
+// ScratchDirectory.h.)
 //
 // posix/HostPlatform.cpp and windows/HostPlatform.cpp implement it; the build picks one.
 #pragma once
@@ -13,12 +14,6 @@
 
 // The running program's own path, or empty when the system does not say.
 std::string RunningProgramPath();
-
-// Makes a new directory in base, named prefix and a unique tail, that this call alone created
-// (an existing directory is never taken) and that only this user may enter where the system
-// keeps such rights; made is its path. False with the reason in error, and nothing made.
-bool MakeScratchDirectory(const std::string& base, const std::string& prefix, std::string& made,
-                          std::string& error);
 
 // Gives name the content of original (a file or a directory) for reading: a symbolic link to it
 // on POSIX; a copy on Windows, where links need rights a user may not have. The channel modules

@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "GroupFileParser.h"
+#include "GroupFileGuid.h"
 #include "HostFiles.h"
 #include "HostPlatform.h"
 #include "SampleObjectModel.h"

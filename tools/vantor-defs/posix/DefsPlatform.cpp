@@ -1,18 +1,15 @@
 // DefsPlatform.cpp (POSIX) - Programs run through posix_spawnp with a pipe for their output;
-// scratch directories by mkdtemp.
+// interrupts held back by the signal mask.
 #include "DefsPlatform.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 extern char** environ;
 
@@ -88,20 +85,4 @@ DeferredInterrupts::~DeferredInterrupts() {
     if (!held) return;
     deferring = false;
     sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
-}
-
-bool MakeScratchDirectory(std::string& made, std::string& error) {
-    std::error_code failure;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(failure);
-    if (failure) {
-        error = failure.message();
-        return false;
-    }
-    std::string pattern = (base / "vantor-defs-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {  // made with mode 0700
-        error = std::strerror(errno);
-        return false;
-    }
-    made = pattern;
-    return true;
 }

@@ -1,12 +1,8 @@
 // DefsPlatform.cpp (Windows) - Programs run through CreateProcessW with a pipe for their output,
-// each argument quoted as the C runtime splits a command line; scratch directories made under
-// GetTempPath with a unique name.
+// each argument quoted as the C runtime splits a command line.
 #include "DefsPlatform.h"
 
 #include <windows.h>
-
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -95,25 +91,3 @@ bool RunProgram(const std::vector<std::string>& arguments, std::string& output, 
 // The console's Ctrl-C ends the program at once; nothing is held back here.
 DeferredInterrupts::DeferredInterrupts() = default;
 DeferredInterrupts::~DeferredInterrupts() = default;
-
-bool MakeScratchDirectory(std::string& made, std::string& error) {
-    std::error_code failure;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(failure);
-    if (failure) {
-        error = failure.message();
-        return false;
-    }
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path candidate =
-            base / ("vantor-defs-" + std::to_string(GetCurrentProcessId()) + "-" +
-                    std::to_string(GetTickCount() + attempt));
-        // CreateDirectory fails on an existing directory: the one made is this call's alone.
-        if (CreateDirectoryW(candidate.wstring().c_str(), nullptr)) {
-            made = candidate.string();
-            return true;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
-    error = LastErrorText();
-    return false;
-}

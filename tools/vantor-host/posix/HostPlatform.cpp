@@ -1,5 +1,5 @@
-// HostPlatform.cpp - vantor-host's operating-system services on POSIX: /proc/self/exe, mkdtemp,
-// symbolic links, signals, isatty, access and the XDG data directory.
+// HostPlatform.cpp - vantor-host's operating-system services on POSIX: /proc/self/exe, symbolic
+// links, signals, isatty, access and the XDG data directory.
 #include "HostPlatform.h"
 
 #include <fcntl.h>
@@ -51,18 +51,6 @@ std::string RunningProgramPath() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     return error ? std::string() : self.string();
-}
-
-bool MakeScratchDirectory(const std::string& base, const std::string& prefix, std::string& made,
-                          std::string& error) {
-    // mkdtemp makes the directory exclusively, with mode 0700.
-    std::string pattern = (fs::path(base) / (prefix + "XXXXXX")).string();
-    if (mkdtemp(&pattern[0]) == nullptr) {
-        error = "cannot make a scratch directory from " + pattern + ": " + std::strerror(errno);
-        return false;
-    }
-    made = pattern;
-    return true;
 }
 
 bool ShareForReading(const std::string& original, const std::string& name,

@@ -1,6 +1,5 @@
 // HostPlatform.cpp - vantor-host's operating-system services on Windows: GetModuleFileNameA,
-// directories made under a random name, copies in place of links, the console and its control
-// events, _access and %LOCALAPPDATA%.
+// copies in place of links, the console and its control events, _access and %LOCALAPPDATA%.
 #include "HostPlatform.h"
 
 #include <io.h>
@@ -15,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -23,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Names tried before giving up; each is taken only when no file or directory has it.
-constexpr int kScratchNameAttempts = 100;
 // How long a console that closes gives the program to end in order (Windows ends it after
 // about five seconds whatever the handler does).
 constexpr DWORD kEndGraceMilliseconds = 4500;
@@ -60,30 +56,6 @@ std::string RunningProgramPath() {
         if (length < size) return std::string(buffer.data(), length);
     }
     return std::string();
-}
-
-bool MakeScratchDirectory(const std::string& base, const std::string& prefix, std::string& made,
-                          std::string& error) {
-    // The directory is the user's own through the temporary directory it is made in; exclusive
-    // because CreateDirectoryA refuses a name that exists.
-    std::random_device random;
-    for (int attempt = 0; attempt < kScratchNameAttempts; ++attempt) {
-        char tail[16];
-        std::snprintf(tail, sizeof tail, "%08X", static_cast<unsigned>(random()));
-        const std::string candidate = (fs::path(base) / (prefix + tail)).string();
-        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
-            made = candidate;
-            return true;
-        }
-        const DWORD code = GetLastError();
-        if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
-            error = "cannot make a scratch directory in " + base + ": " +
-                    std::system_category().message(static_cast<int>(code));
-            return false;
-        }
-    }
-    error = "cannot make a scratch directory in " + base + ": every name tried exists";
-    return false;
 }
 
 bool ShareForReading(const std::string& original, const std::string& name,

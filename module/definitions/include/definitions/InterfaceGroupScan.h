@@ -38,14 +38,12 @@ public:
     // separator): a directory's files before its subdirectories, subdirectories depth first.
     void ScanDirectory(const char* directory);
     // Clears, stores the directory of path as the root and scans it; false when nothing was
-    // scanned (null path, or a root of fewer than kMinimumRootLength characters) or the scan was
-    // cut short.
+    // scanned (null path, or a root of fewer than kMinimumScanRootLength characters) or the scan
+    // was cut short.
     bool Rescan(const char* path);
     // True when the last Rescan was cut short by a failure (memory running out, the host's
     // listing failing): the list is then empty, as no file of the tree is known for sure.
     bool CutShort() const { return cutShort; }
-
-    static constexpr int kMinimumRootLength = 5;
 
     Zem_List entries;                   // owned GroupFileEntry pointers
     char rootDirectory[kPathTextSize];  // the root the last Rescan stored

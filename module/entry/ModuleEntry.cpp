@@ -1,5 +1,5 @@
 // ModuleEntry.cpp - GetType, InitDLL and the static channel type descriptor of the module.
-#include "ModuleEntry.h"
+#include "module/ModuleEntry.h"
 
 #include "base/Bytes.h"
 #include "base/Owned.h"

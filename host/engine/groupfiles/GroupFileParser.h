@@ -26,10 +26,14 @@ struct ParsedChannel {
     ChannelSettings settings;  // file order; keys unique within the channel
 };
 
-struct ParsedGroup {
+// What a group file says of itself: its GUID and where, and whether a trailer ends it.
+struct GroupFileHead {
     GUID groupGuid{};
-    int guidLine = 0;
+    int guidLine = 0;         // 0 until the Guid line is read
     bool hasTrailer = false;  // the file ends in an accepted definition trailer
+};
+
+struct ParsedGroup : GroupFileHead {
     std::vector<ParsedChannel> channels;
     std::vector<ChannelSetting> settings;  // every channel's, in file order; channels view them
 };
@@ -91,6 +95,20 @@ private:
 // views bytes: keep them alive and unchanged while it is used.
 VANTOR_API bool ParseGroupFile(std::string_view bytes, ParsedGroup& group, GroupFileError& error);
 
-// The GUID on the Guid line of the group file at path, or zero when the file cannot be read or
-// its head (the header and Guid lines) does not parse. Only the head is read.
-VANTOR_API GUID ReadGroupFileGuid(const std::string& path);
+// Told each channel of a group file that CheckGroupFile reads, in file order.
+class GroupFileVisitor {
+public:
+    // A Channel line that passed its rules (settings empty: the channel's follow it). The views
+    // are of the bytes checked.
+    virtual void Channel(const ParsedChannel& channel) = 0;
+
+protected:
+    ~GroupFileVisitor() = default;
+};
+
+// Reads a group file as ParseGroupFile does, by the same rules and with the same errors, but
+// keeps nothing of it beyond what the rules need (the settings of one channel, the declared
+// identities): for a reader that only asks whether it loads. head is what the file says of
+// itself, also as far as it was read when it fails; visitor, when given, is told each channel.
+VANTOR_API bool CheckGroupFile(std::string_view bytes, GroupFileHead& head,
+                               GroupFileVisitor* visitor, GroupFileError& error);

@@ -63,6 +63,10 @@ bool ComposePath(PathText& target, const char* const (&parts)[PartCount],
     return true;
 }
 
+// The fewest characters a scan's root directory has: a shorter root (a drive or the file system's
+// root, or no directory at all) is never scanned.
+inline constexpr int kMinimumScanRootLength = 5;
+
 // What a scan of a directory tree reaches, one rule for the module's scan and vantor-defs: a
 // directory whose search pattern fits a composed path, in it a subdirectory whose path fits a
 // composed path and a file whose whole path fits a path text. Each composes that path and is false

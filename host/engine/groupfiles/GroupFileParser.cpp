@@ -1,0 +1,433 @@
+// GroupFileParser.cpp - Line-by-line reading of group files.
+#include "GroupFileParser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "GuidText.h"
+#include "TrailerFiles.h"
+#include "vantor/Channel.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The characters a key is made of, by byte: looked up, as every setting line is scanned for them.
+struct KeyCharacters {
+    constexpr KeyCharacters() : is() {
+        for (int c = 0; c < 256; ++c) {
+            is[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '.' || c == '-';
+        }
+    }
+    bool is[256];
+};
+constexpr KeyCharacters kKeyCharacters;
+
+bool IsKeyCharacter(char c) { return kKeyCharacters.is[static_cast<unsigned char>(c)]; }
+
+// The line rules below, inline here: the exported forms are called from outside only.
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+void SplitWord(std::string_view text, std::string_view& word, std::string_view& rest) {
+    size_t end = 0;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    word = text.substr(0, end);
+    rest = Trim(text.substr(end));
+}
+
+bool SplitSetting(std::string_view line, std::string_view& key, std::string_view& value) {
+    size_t end = 0;
+    while (end < line.size() && IsKeyCharacter(line[end])) ++end;
+    if (end == 0) return false;
+    size_t equals = end;
+    while (equals < line.size() && IsBlank(line[equals])) ++equals;
+    if (equals >= line.size() || line[equals] != '=') return false;
+    key = line.substr(0, end);
+    value = Trim(line.substr(equals + 1));
+    return true;
+}
+
+// The bytes as a message shows them: printable ASCII as it stands, every other byte (control
+// characters, and bytes of other encodings, which a terminal would take as its own) as \xNN.
+std::string Escaped(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        }
+    }
+    return shown;
+}
+
+// A piece of a line for a message: quoted, escaped, and cut when long.
+std::string Quote(std::string_view text) {
+    constexpr size_t kShown = 80;
+    if (text.size() <= kShown) return "'" + Escaped(text) + "'";
+    return "'" + Escaped(text.substr(0, kShown)) + "...'";
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Why a line no group file may hold is refused (out of the way of the lines that pass).
+bool RefuseLine(int number, std::string_view raw, GroupFileError& error) {
+    error.line = number;
+    if (raw.size() > kGroupFileMaxLineLength) {
+        error.message = "line is longer than " + std::to_string(kGroupFileMaxLineLength) + " bytes";
+    } else if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) {
+        error.message = FindOldDefinitionTrailer(raw) != std::string_view::npos
+                            ? kOldDefinitionTrailerMessage
+                            : "line holds a NUL byte";
+    } else {
+        error.message = "the file starts with a UTF-8 byte order mark (" + Escaped(kByteOrderMark) +
+                        "): save it without one";
+    }
+    return false;
+}
+
+// How one line is read at its place (GroupFileLineReader::Read), for the parser and the reader.
+bool ReadLine(GroupFileLineReader::Place& place, bool holdsNul, int number, std::string_view raw,
+              GroupFileLine& line, GroupFileError& error) {
+    using Place = GroupFileLineReader::Place;
+    line = GroupFileLine{};
+    if (raw.size() > kGroupFileMaxLineLength ||
+        (holdsNul && std::memchr(raw.data(), '\0', raw.size()) != nullptr) ||
+        (number == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark)) {
+        return RefuseLine(number, raw, error);
+    }
+    line.text = Trim(raw);
+    if (line.text.empty() || line.text.front() == '#') return true;
+    switch (place) {
+        case Place::Header:
+            line.kind = GroupFileLine::Kind::Header;
+            SplitWord(line.text, line.first, line.second);
+            place = Place::Guid;
+            return true;
+        case Place::Guid:
+            line.kind = GroupFileLine::Kind::Guid;
+            SplitWord(line.text, line.first, line.second);
+            place = Place::Body;
+            return true;
+        case Place::Body:
+            break;
+    }
+    if (SplitSetting(line.text, line.first, line.second)) {
+        line.kind = GroupFileLine::Kind::Setting;
+        return true;
+    }
+    std::string_view word, rest;
+    SplitWord(line.text, word, rest);
+    if (word != "Channel") {
+        line.kind = GroupFileLine::Kind::Other;
+        return true;
+    }
+    line.kind = GroupFileLine::Kind::Channel;
+    SplitWord(rest, line.first, line.second);
+    return true;
+}
+
+// A channel's identity as the parser meets it: the item GUID of its Guid setting, and the line.
+struct Declared {
+    GUID item;
+    int line;
+};
+
+bool ByItemThenLine(const Declared& a, const Declared& b) {
+    const int order = std::memcmp(&a.item, &b.item, sizeof a.item);
+    return order != 0 ? order < 0 : a.line < b.line;
+}
+
+// The rules of a group file's lines, shared by the parse that keeps the group and the check that
+// keeps nothing of it: each line is read, refused, or passed on as a channel or a setting.
+class Parser {
+public:
+    // settings receives each setting as it is read; a reader that keeps nothing clears it at
+    // every channel, so that it holds the settings of the channel being read only.
+    Parser(GroupFileHead& head, std::vector<ChannelSetting>& settings, GroupFileError& error)
+        : head(head), settings(settings), error(error) {}
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+
+    // Reads the whole file, a definition trailer included. A trailer's GUID must be the group's
+    // own: a file found by one GUID must not load as another group.
+    bool Run(std::string_view bytes) {
+        GUID trailerGuid{};
+        head.hasTrailer = FindDefinitionTrailer(bytes.data(), bytes.size(), trailerGuid);
+        std::string_view text(bytes);
+        if (head.hasTrailer) text.remove_suffix(kDefinitionTrailerSize);
+        // Most files hold no NUL byte at all: their lines need not be searched for one.
+        holdsNul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+        Reserve(text);
+        int number = 0;
+        while (!text.empty()) {
+            ++number;
+            const size_t end = text.find('\n');
+            std::string_view line = text.substr(0, end);
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!Line(number, line)) return false;
+        }
+        if (!End(number > 0 ? number : 1) || !CheckIdentities()) return false;
+        if (head.hasTrailer && !GuidEquals(trailerGuid, head.groupGuid)) {
+            return Fail(head.guidLine,
+                        "the definition trailer carries " + FormatGuidText(trailerGuid) +
+                            " but the group's Guid is " + FormatGuidText(head.groupGuid));
+        }
+        return true;
+    }
+
+protected:
+    ~Parser() = default;
+
+    // A Channel line that passed its rules; its settings follow. Returns where in settings the
+    // channel's own begin.
+    virtual size_t Channel(const ParsedChannel& channel) = 0;
+    // Room for what the text can hold at most, for a reader that keeps it.
+    virtual void Reserve(std::string_view text) = 0;
+
+    std::vector<Declared> identities;  // the Guid settings so far, in file order
+
+private:
+    bool Fail(int line, std::string message) {
+        error.line = line;
+        error.message = std::move(message);
+        return false;
+    }
+
+    // One line, without its line ending.
+    bool Line(int number, std::string_view raw) {
+        GroupFileLine line;
+        if (!ReadLine(place, holdsNul, number, raw, line, error)) return false;
+        switch (line.kind) {
+            case GroupFileLine::Kind::Skipped:
+                return true;
+            case GroupFileLine::Kind::Header:
+                return Header(number, line);
+            case GroupFileLine::Kind::Guid:
+                return Guid(number, line);
+            case GroupFileLine::Kind::Channel:
+                return Channel(number, line.first, line.second);
+            case GroupFileLine::Kind::Setting:
+                return Setting(number, line.first, line.second);
+            case GroupFileLine::Kind::Other:
+                break;
+        }
+        return Fail(number, "expected 'Channel <Type> [<name>]' or 'key = value', found " +
+                                Quote(line.text));
+    }
+
+    bool End(int lastLine) {
+        if (place == GroupFileLineReader::Place::Header) {
+            return Fail(lastLine,
+                        "empty group file: expected '" + std::string(kGroupFileHeader) + "'");
+        }
+        if (place == GroupFileLineReader::Place::Guid) {
+            return Fail(lastLine, "file ends before its 'Guid {...}' line");
+        }
+        return true;
+    }
+
+    bool Header(int number, const GroupFileLine& line) {
+        if (line.text != kGroupFileHeader) {
+            if (line.first == "VantorGroup") {
+                return Fail(number, "unsupported group file version " + Quote(line.second) +
+                                        " (this host reads '" + kGroupFileHeader + "')");
+            }
+            return Fail(number, "not a group file: expected '" + std::string(kGroupFileHeader) +
+                                    "' as the first line");
+        }
+        return true;
+    }
+
+    bool Guid(int number, const GroupFileLine& line) {
+        if (line.first != "Guid") return Fail(number, "expected 'Guid {...}' after the header");
+        if (!ParseGuidText(line.second, head.groupGuid)) {
+            return Fail(number, "bad GUID text " + Quote(line.second) +
+                                    ": expected {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
+        }
+        head.guidLine = number;
+        return true;
+    }
+
+    bool Channel(int number, std::string_view type, std::string_view name) {
+        if (type.empty()) return Fail(number, "Channel line without a channel type");
+        ParsedChannel channel;
+        channel.line = number;
+        channel.typeText = type;
+        channel.name = name;
+        if (name.size() >= static_cast<size_t>(Zem_Channel::kNameSize)) {
+            return Fail(number, "channel name longer than " +
+                                    std::to_string(Zem_Channel::kNameSize - 1) + " characters");
+        }
+        if (type.front() == '{') {
+            if (!ParseGuidText(type, channel.typeGuid)) {
+                return Fail(number, "bad channel type GUID text " + Quote(type));
+            }
+            channel.typeIsGuid = true;
+        }
+        channelSettings = Channel(channel);
+        inChannel = true;
+        return true;
+    }
+
+    bool Setting(int number, std::string_view key, std::string_view value) {
+        if (!inChannel) {
+            return Fail(number, "setting '" + std::string(key) + "' before any Channel line");
+        }
+        for (size_t i = channelSettings; i < settings.size(); ++i) {
+            if (settings[i].key == key) {
+                return Fail(number, "setting '" + std::string(key) +
+                                        "' given twice (first on line " +
+                                        std::to_string(settings[i].line) + ")");
+            }
+        }
+        if (key == kItemGuidKey) {
+            // A Guid that is no GUID declares nothing; the channel itself refuses it.
+            GUID item{};
+            if (ParseGuidText(value, item)) identities.push_back(Declared{item, number});
+        }
+        settings.push_back(ChannelSetting{key, value, number});
+        return true;
+    }
+
+    // A channel's Guid setting is its identity in the group: no two channels may share one.
+    // Checked once the lines are read, sorted (cheaper than a lookup per setting); the refusal
+    // names the second declaration that comes first in the file.
+    bool CheckIdentities() {
+        std::sort(identities.begin(), identities.end(), ByItemThenLine);
+        // Only the second declaration of each item matters: the earliest of those is refused.
+        const Declared* first = nullptr;
+        const Declared* again = nullptr;
+        size_t runStart = 0;
+        for (size_t i = 1; i < identities.size(); ++i) {
+            if (!GuidEquals(identities[i - 1].item, identities[i].item)) {
+                runStart = i;
+            } else if (i == runStart + 1 &&
+                       (again == nullptr || identities[i].line < again->line)) {
+                first = &identities[runStart];
+                again = &identities[i];
+            }
+        }
+        if (again == nullptr) return true;
+        return Fail(again->line, "the identity " + FormatGuidText(head.groupGuid) + "/" +
+                                     FormatGuidText(again->item) + " is already declared on line " +
+                                     std::to_string(first->line));
+    }
+
+    GroupFileHead& head;
+    std::vector<ChannelSetting>& settings;
+    GroupFileError& error;
+    GroupFileLineReader::Place place = GroupFileLineReader::Place::Header;
+    bool holdsNul = true;        // the text may hold a NUL byte: lines are searched for one
+    bool inChannel = false;      // a Channel line was read
+    size_t channelSettings = 0;  // where in settings the current channel's begin
+};
+
+// The parse that keeps the group: every channel, and every setting in one row they view.
+class KeepingParser final : public Parser {
+public:
+    KeepingParser(ParsedGroup& group, GroupFileError& error)
+        : Parser(group, group.settings, error), group(group) {}
+
+    // Points every channel at its settings, once the row no longer moves.
+    void LinkSettings() {
+        for (size_t c = 0; c < group.channels.size(); ++c) {
+            const size_t first = firstSettings[c];
+            const size_t last =
+                c + 1 < group.channels.size() ? firstSettings[c + 1] : group.settings.size();
+            group.channels[c].settings =
+                ChannelSettings(group.settings.data() + first, last - first);
+        }
+    }
+
+private:
+    size_t Channel(const ParsedChannel& channel) override {
+        group.channels.push_back(channel);
+        firstSettings.push_back(group.settings.size());
+        return group.settings.size();
+    }
+
+    // Room for what the text can hold at most, so that the rows grow once.
+    void Reserve(std::string_view text) override {
+        // A setting per '=' at most, a channel per "Ch" at most: one pass that counts both.
+        size_t equals = 0;
+        size_t channels = 0;
+        const char* bytes = text.data();
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            equals += bytes[i] == '=';
+            channels += bytes[i] == 'C' && bytes[i + 1] == 'h';
+        }
+        group.settings.reserve(equals);
+        group.channels.reserve(channels);
+        firstSettings.reserve(channels);
+        identities.reserve(channels);  // a Guid setting per channel at most
+    }
+
+    ParsedGroup& group;
+    std::vector<size_t> firstSettings;  // per channel, its first setting's index
+};
+
+// The check that keeps nothing of the group: the settings of one channel at a time (for the
+// rule that a key is given once) and the declared identities; each channel is told to visitor.
+struct CheckingRow {
+    std::vector<ChannelSetting> row;  // the current channel's settings
+};
+class CheckingParser final : private CheckingRow, public Parser {
+public:
+    CheckingParser(GroupFileHead& head, GroupFileVisitor* visitor, GroupFileError& error)
+        : Parser(head, row, error), visitor(visitor) {}
+
+private:
+    size_t Channel(const ParsedChannel& channel) override {
+        row.clear();
+        if (visitor != nullptr) visitor->Channel(channel);
+        return 0;
+    }
+    void Reserve(std::string_view) override {}
+
+    GroupFileVisitor* visitor;
+};
+
+}  // namespace
+
+std::string_view TrimGroupFileLine(std::string_view text) { return Trim(text); }
+
+void SplitGroupFileWord(std::string_view text, std::string_view& word, std::string_view& rest) {
+    SplitWord(text, word, rest);
+}
+
+bool SplitGroupFileSetting(std::string_view line, std::string_view& key, std::string_view& value) {
+    return SplitSetting(line, key, value);
+}
+
+bool GroupFileLineReader::Read(int number, std::string_view raw, GroupFileLine& line,
+                               GroupFileError& error) {
+    return ReadLine(place, holdsNul, number, raw, line, error);
+}
+
+bool ParseGroupFile(std::string_view bytes, ParsedGroup& group, GroupFileError& error) {
+    group = ParsedGroup{};
+    KeepingParser parser(group, error);
+    const bool parsed = parser.Run(bytes);
+    parser.LinkSettings();
+    return parsed;
+}
+
+bool CheckGroupFile(std::string_view bytes, GroupFileHead& head, GroupFileVisitor* visitor,
+                    GroupFileError& error) {
+    head = GroupFileHead{};
+    CheckingParser parser(head, visitor, error);
+    return parser.Run(bytes);
+}
