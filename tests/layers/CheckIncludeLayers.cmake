@@ -12,7 +12,8 @@
 # A header of a target's header set is checked with that target's include directories, whoever
 # includes it (nothing compiles a header-only target's headers on their own, so no compiler would
 # refuse one); and an include that none of them reaches but another target's does names a header
-# of a target that is not linked.
+# of a target that is not linked. A target that links one with a header set for its own code (a
+# compiled target's private links, a header-only target's links) includes one of its headers.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/IncludeCircles.cmake)
 
@@ -49,7 +50,7 @@ endfunction()
 set(targets "")
 set(project_dirs "")
 foreach(row IN LISTS rows)
-    # target|source dir|sources|include directories|headers, the lists separated by !
+    # target|source dir|sources|include directories|headers|type|own links, lists separated by !
     string(REPLACE "|" ";" fields "${row}")
     list(GET fields 0 target)
     list(APPEND targets ${target})
@@ -57,6 +58,13 @@ foreach(row IN LISTS rows)
     list(GET fields 2 sources)
     list(GET fields 3 dirs)
     list(GET fields 4 headers)
+    list(GET fields 5 type_of_${target})
+    set(links "")
+    list(LENGTH fields count)
+    if(count GREATER 6)
+        list(GET fields 6 links)
+    endif()
+    string(REPLACE "!" ";" links_of_${target} "${links}")
     string(REPLACE "!" ";" sources_of_${target} "${sources}")
     string(REPLACE "!" ";" dirs_of_${target} "${dirs}")
     string(REPLACE "!" ";" headers_of_${target} "${headers}")
@@ -88,6 +96,7 @@ foreach(target IN LISTS targets)
         endif()
     endforeach()
     set(seen "")
+    set(included "")
     while(queue)
         list(POP_FRONT queue file)
         if(file IN_LIST seen)
@@ -122,6 +131,7 @@ foreach(target IN LISTS targets)
             if(NOT header MATCHES "^${ROOT}/")
                 continue()
             endif()
+            list(APPEND included ${header})
             # A header beside the including file belongs to that file's folder; one found there
             # in a subfolder belongs to whatever target owns that subfolder, so it counts only if
             # an include directory of this target reaches it too.
@@ -144,6 +154,23 @@ foreach(target IN LISTS targets)
             endif()
         endforeach()
     endwhile()
+    # A header-only target without a header set only gathers include directories for others.
+    set(links "${links_of_${target}}")
+    if(type_of_${target} STREQUAL "INTERFACE_LIBRARY" AND "${headers_of_${target}}" STREQUAL "")
+        set(links "")
+    endif()
+    foreach(link IN LISTS links)
+        set(used FALSE)
+        foreach(header IN LISTS headers_of_${link})
+            if(header IN_LIST included)
+                set(used TRUE)
+                break()
+            endif()
+        endforeach()
+        if(NOT used AND NOT "${headers_of_${link}}" STREQUAL "")
+            string(APPEND faults "${target}: links ${link} but includes none of its headers\n")
+        endif()
+    endforeach()
 endforeach()
 
 if(CHECK STREQUAL "circles")
@@ -160,4 +187,5 @@ if(faults)
     message(FATAL_ERROR "includes crossing a layer:\n${faults}")
 endif()
 list(LENGTH rows count)
-message(STATUS "${count} targets, ${checked} includes, each through what its target links")
+message(STATUS "${count} targets, ${checked} includes, each through what its target links; "
+    "every target with a header set that is linked is included")
