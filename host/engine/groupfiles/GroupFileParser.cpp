@@ -13,6 +13,14 @@
 #include "TrailerFiles.h"
 #include "vantor/Channel.h"
 
+// Keeps a line rule within the parser's loop over the lines, where a call per line costs more
+// than the rule itself.
+#if defined(__GNUC__) || defined(__clang__)
+#define IU_LINE_RULE __attribute__((always_inline)) inline
+#else
+#define IU_LINE_RULE __forceinline
+#endif
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -76,7 +84,8 @@ void SplitWord(std::string_view text, std::string_view& word, std::string_view& 
 
 // "key = value": a key of key characters, blanks, then '='. Found from the first '=' (which no
 // key or blank is), the key checked whole without a branch per byte.
-bool SplitSetting(std::string_view line, std::string_view& key, std::string_view& value) {
+IU_LINE_RULE bool SplitSetting(std::string_view line, std::string_view& key,
+                               std::string_view& value) {
     const char* found = FindByte(line.data(), line.data() + line.size(), '=');
     if (found == nullptr) return false;
     const size_t equals = static_cast<size_t>(found - line.data());
@@ -142,8 +151,8 @@ bool RefuseLine(int number, std::string_view raw, GroupFileError& error) {
 }
 
 // How one line is read at its place (GroupFileLineReader::Read), for the parser and the reader.
-bool ReadLine(GroupFileLineReader::Place& place, bool holdsNul, int number, std::string_view raw,
-              GroupFileLine& line, GroupFileError& error) {
+IU_LINE_RULE bool ReadLine(GroupFileLineReader::Place& place, bool holdsNul, int number,
+                           std::string_view raw, GroupFileLine& line, GroupFileError& error) {
     using Place = GroupFileLineReader::Place;
     line = GroupFileLine{};
     if (raw.size() > kGroupFileMaxLineLength ||
@@ -356,7 +365,7 @@ private:
         return true;
     }
 
-    bool Setting(int number, std::string_view key, std::string_view value) {
+    IU_LINE_RULE bool Setting(int number, std::string_view key, std::string_view value) {
         if (!inChannel) return SettingBeforeChannel(number, key);
         // The channel's keys are compared only when one of them has the same length and last
         // byte (one bit each of a 64-bit mask): most settings are compared with none.
