@@ -3,8 +3,8 @@
 #include "ClassChannel.h"
 
 #include <algorithm>
+#include <new>
 
-#include "ClassInstanceChannel.h"
 #include "SettingsText.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -23,12 +23,12 @@ bool StillRegistered(Oru_InterfaceUnique* registry, Interface* item) {
 }  // namespace
 
 ClassChannel::ClassChannel() {
-    SetChannelTypeDescriptor(*ObjectModelChannelType(ObjectModelType::Class));
+    SetChannelTypeDescriptor(ObjectModelChannelDescriptor(ObjectModelType::Class));
 }
 
 ClassChannel::~ClassChannel() {
     for (int i = 0; i < instances.Size(); ++i) {
-        ClassInstanceChannel* instance = GetInstance(i);
+        AttachedInstance* instance = GetInstance(i);
         if (instance == nullptr) continue;
         DetachInstance(i);
         instance->ClassGone();
@@ -78,6 +78,39 @@ const std::string& ClassChannel::GetPositionLabel(int position) const {
 int ClassChannel::FindPosition(std::string_view label) const {
     const auto found = positionsByLabel.find(std::string(label));
     return found == positionsByLabel.end() ? -1 : found->second;
+}
+
+bool ClassChannel::FindValue(std::string_view path, int& position, int& memberIndex) const {
+    std::string_view label;
+    std::string_view member;
+    if (!objectmodel::SplitValuePath(path, label, member)) return false;
+    position = FindPosition(label);
+    InterfaceChannel* item = GetPositionInterface(position);
+    memberIndex = item != nullptr ? item->FindMember(member) : -1;
+    return memberIndex >= 0;
+}
+
+bool ClassChannel::LocateValue(std::string_view path, size_t ordinal, int& position,
+                               int& memberIndex) {
+    if (ordinal < locatedValues.size() && locatedValues[ordinal].path == path) {
+        position = locatedValues[ordinal].position;
+        memberIndex = locatedValues[ordinal].memberIndex;
+        // A position whose interface went away holds no value any more.
+        return GetPositionInterface(position) != nullptr;
+    }
+    if (!FindValue(path, position, memberIndex)) return false;
+    constexpr size_t kKeptOrdinals = 32;
+    if (ordinal < kKeptOrdinals) {
+        try {
+            if (locatedValues.size() <= ordinal) {
+                locatedValues.resize(ordinal + 1, LocatedValue{std::string(), -1, -1});
+            }
+            locatedValues[ordinal] = LocatedValue{std::string(path), position, memberIndex};
+        } catch (const std::bad_alloc&) {
+            // Without memory for it the answer is simply not kept.
+        }
+    }
+    return true;
 }
 
 int ClassChannel::FindInterfacePosition(int interfaceID) const {
@@ -131,7 +164,7 @@ int ClassChannel::GetInstanceStorageIndex(int instanceIndex, int position) {
     return StorageAt(instanceIndex, static_cast<size_t>(position));
 }
 
-int ClassChannel::AttachInstance(ClassInstanceChannel* instance) {
+int ClassChannel::AttachInstance(AttachedInstance* instance) {
     // Room for the row of a new index first (it grows as a vector does, by doubling).
     const size_t rowsNeeded = static_cast<size_t>(instances.Size()) + 1;
     if (instanceStorage.size() < rowsNeeded * positions.size()) {
@@ -155,22 +188,12 @@ void ClassChannel::DetachInstance(int instanceIndex) {
 }
 
 void ClassChannel::AdoptInstance(ClassInstance* instance) {
-    auto* target = dynamic_cast<ClassInstanceChannel*>(instance);
+    auto* target = dynamic_cast<AttachedInstance*>(instance);
     if (target == nullptr || !configured || registry == nullptr ||
         ObjectModelRegistry(engine) != registry) {
         return;
     }
-    // The old registration goes first; under a forced ID its references stay valid.
-    const int oldID = target->GetUniqueID(0);
-    if (oldID >= 0 && target->registry != nullptr) {
-        target->registry->RemoveUniqueCombinationInstanceInfo(oldID, false);
-    }
-    if (target->classChannel != nullptr)
-        target->classChannel->DetachInstance(target->instanceIndex);
-    target->classChannel = this;
-    target->instanceIndex = AttachInstance(target);
-    target->registry = registry;
-    registry->GetNewUniqueClassInstanceID(classSlot, target->instanceIndex, target);
+    target->MoveToClass(*this, *registry);
 }
 
 void ClassChannel::ForgetPositions() {
