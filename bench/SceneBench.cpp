@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "ProgramPath.h"
 #include "SampleObjectModel.h"
 #include "SceneFiles.h"
 #include "StandInEngine.h"
@@ -72,11 +73,7 @@ void ColdCaches() {
 }
 
 // The application directory this program runs in (its bin/ folder's parent).
-fs::path OwnApplicationDirectory() {
-    std::error_code failure;
-    const fs::path program = fs::read_symlink("/proc/self/exe", failure);
-    return failure ? fs::path() : program.parent_path().parent_path();
-}
+fs::path OwnApplicationDirectory() { return ApplicationDirectoryOf(RunningProgramPath()); }
 
 // One scene on disk: its application directory (channels copied, the host's definitions in
 // Include) and its project directory.

@@ -30,6 +30,7 @@
 #include "HostFiles.h"
 #include "HostSession.h"
 #include "LineInput.h"
+#include "ProgramPath.h"
 #include "SceneFiles.h"
 #include "ScriptRunner.h"
 #include "TrailerFiles.h"
@@ -43,9 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path OwnApplicationDirectory() {
-    std::error_code failure;
-    const fs::path program = fs::read_symlink("/proc/self/exe", failure);
-    return failure ? fs::path() : program.parent_path().parent_path();
+    return ApplicationDirectoryOf(RunningProgramPath());
 }
 
 // A directory of the system's temporary directory, removed when the program ends.

@@ -6,6 +6,7 @@
 
 #include "GroupFileParser.h"
 #include "GuidText.h"
+#include "RememberedCast.h"
 #include "StandInConfigurable.h"
 #include "StandInEngine.h"
 #include "StandInSettingsCheck.h"
@@ -157,8 +158,10 @@ void StandInEngine::DiscardGroup(const Zem_ChannelGroup* group) {
     if (index >= 0) RemoveChannelGroup(index);
 }
 
-bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const ParsedChannel& parsed,
-                                         const GUID& type, std::string& failure, int& line) {
+bool StandInEngine::AddConfiguredChannel(
+    StandInChannelGroup& group, const ParsedChannel& parsed, const GUID& type,
+    RememberedCast<StandInConfigurable, Zem_Channel>& asConfigurable, std::string& failure,
+    int& line) {
     line = parsed.line;
     // Held until the group has it: a group that cannot take it (out of memory) frees nothing.
     std::unique_ptr<Zem_Channel> made(CreateChannelOfType(type, 0, 0));
@@ -174,7 +177,7 @@ bool StandInEngine::AddConfiguredChannel(StandInChannelGroup& group, const Parse
         parsed.name.copy(name, sizeof name - 1);
         channel->SetChannelName(name);
     }
-    if (auto* configurable = dynamic_cast<StandInConfigurable*>(channel)) {
+    if (StandInConfigurable* configurable = asConfigurable(channel)) {
         std::string reason;
         int reasonLine = 0;
         if (!configurable->Configure(parsed.settings, reason, reasonLine)) {
@@ -204,11 +207,12 @@ Zem_ChannelGroup* StandInEngine::LoadChannelGroup(const char* path, int /*flags*
     AddChannelGroup(made.get());  // a table that cannot take it (out of memory) frees nothing
     StandInChannelGroup* group = made.release();
     int line = parsed.guidLine;
+    RememberedCast<StandInConfigurable, Zem_Channel> asConfigurable;
     try {
         for (size_t i = 0; i < parsed.channels.size(); ++i) {
             std::string failure;
-            const bool added =
-                AddConfiguredChannel(*group, parsed.channels[i], types[i], failure, line);
+            const bool added = AddConfiguredChannel(*group, parsed.channels[i], types[i],
+                                                    asConfigurable, failure, line);
             // A channel may have removed the group from the table (and so deleted it).
             if (FindChannelGroupIndex(group) < 0) {
                 return FailLoad(path, line, "the group was removed while it loaded");

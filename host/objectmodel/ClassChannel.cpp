@@ -3,6 +3,7 @@
 #include "ClassChannel.h"
 
 #include <algorithm>
+#include <new>
 
 #include "ClassInstanceChannel.h"
 #include "SettingsText.h"
@@ -23,7 +24,7 @@ bool StillRegistered(Oru_InterfaceUnique* registry, Interface* item) {
 }  // namespace
 
 ClassChannel::ClassChannel() {
-    SetChannelTypeDescriptor(*ObjectModelChannelType(ObjectModelType::Class));
+    SetChannelTypeDescriptor(ObjectModelChannelDescriptor(ObjectModelType::Class));
 }
 
 ClassChannel::~ClassChannel() {
@@ -78,6 +79,39 @@ const std::string& ClassChannel::GetPositionLabel(int position) const {
 int ClassChannel::FindPosition(std::string_view label) const {
     const auto found = positionsByLabel.find(std::string(label));
     return found == positionsByLabel.end() ? -1 : found->second;
+}
+
+bool ClassChannel::FindValue(std::string_view path, int& position, int& memberIndex) const {
+    std::string_view label;
+    std::string_view member;
+    if (!objectmodel::SplitValuePath(path, label, member)) return false;
+    position = FindPosition(label);
+    InterfaceChannel* item = GetPositionInterface(position);
+    memberIndex = item != nullptr ? item->FindMember(member) : -1;
+    return memberIndex >= 0;
+}
+
+bool ClassChannel::LocateValue(std::string_view path, size_t ordinal, int& position,
+                               int& memberIndex) {
+    if (ordinal < locatedValues.size() && locatedValues[ordinal].path == path) {
+        position = locatedValues[ordinal].position;
+        memberIndex = locatedValues[ordinal].memberIndex;
+        // A position whose interface went away holds no value any more.
+        return GetPositionInterface(position) != nullptr;
+    }
+    if (!FindValue(path, position, memberIndex)) return false;
+    constexpr size_t kKeptOrdinals = 32;
+    if (ordinal < kKeptOrdinals) {
+        try {
+            if (locatedValues.size() <= ordinal) {
+                locatedValues.resize(ordinal + 1, LocatedValue{std::string(), -1, -1});
+            }
+            locatedValues[ordinal] = LocatedValue{std::string(path), position, memberIndex};
+        } catch (const std::bad_alloc&) {
+            // Without memory for it the answer is simply not kept.
+        }
+    }
+    return true;
 }
 
 int ClassChannel::FindInterfacePosition(int interfaceID) const {

@@ -88,6 +88,13 @@ private:
         return instanceStorage[static_cast<size_t>(instanceIndex) * positions.size() + position];
     }
     int FindInterfacePosition(int interfaceID) const;
+    // The position and member index that a value path ("<Label>.<Member>") names; false when
+    // the class has no such value.
+    bool FindValue(std::string_view path, int& position, int& memberIndex) const;
+    // FindValue for an instance's ordinal-th value setting. Instances of a class mostly give the
+    // same values in the same order: the answer for the instance before is kept per ordinal and
+    // taken when the path is the same.
+    bool LocateValue(std::string_view path, size_t ordinal, int& position, int& memberIndex);
 
     bool configured = false;
     GUID itemGuid{};
@@ -99,4 +106,10 @@ private:
     // Per instance index one storage index per position, -1 where the position is null: one row
     // for every instance rather than an allocation each.
     std::vector<int> instanceStorage;
+    struct LocatedValue {
+        std::string path;
+        int position;
+        int memberIndex;
+    };
+    std::vector<LocatedValue> locatedValues;  // by ordinal, for LocateValue
 };

@@ -3,13 +3,14 @@
 #include "ClassInstanceChannel.h"
 
 #include <new>
+#include <vector>
 
 #include "ClassChannel.h"
 #include "SettingsText.h"
 #include "registry/Oru_InterfaceUnique.h"
 
 ClassInstanceChannel::ClassInstanceChannel() {
-    SetChannelTypeDescriptor(*ObjectModelChannelType(ObjectModelType::ClassInstance));
+    SetChannelTypeDescriptor(ObjectModelChannelDescriptor(ObjectModelType::ClassInstance));
 }
 
 ClassInstanceChannel::~ClassInstanceChannel() {
@@ -68,6 +69,34 @@ bool IsValueSetting(const ChannelSetting& setting) {
     return setting.key.substr(0, kValuePrefix.size()) == kValuePrefix;
 }
 
+// The values an instance's settings give, read and waiting to be written; the first few without
+// an allocation of their own.
+class PendingWrites {
+public:
+    void Add(MemberValue* value, const MemberValue::Reading& reading) {
+        if (count < kInline) {
+            first[count] = Write{value, reading};
+        } else {
+            more.push_back(Write{value, reading});
+        }
+        ++count;
+    }
+    void WriteAll() const {
+        for (size_t i = 0; i < count && i < kInline; ++i) first[i].value->Write(first[i].reading);
+        for (const Write& write : more) write.value->Write(write.reading);
+    }
+
+private:
+    struct Write {
+        MemberValue* value = nullptr;
+        MemberValue::Reading reading;
+    };
+    static constexpr size_t kInline = 16;
+    Write first[kInline];
+    std::vector<Write> more;
+    size_t count = 0;
+};
+
 }  // namespace
 
 bool ClassInstanceChannel::Join(const ClassDef& classDef, ChannelSettings settings,
@@ -89,13 +118,20 @@ bool ClassInstanceChannel::Join(const ClassDef& classDef, ChannelSettings settin
     }
     classChannel = target;
     instanceIndex = target->AttachInstance(this);
-    // Values are all checked first, so a refused one leaves the instance unjoined; then written
-    // (looked up once more, which costs less than keeping what the first walk found).
+    // Values are all read first, each found and read once, so that a refused one leaves the
+    // instance unjoined; then written.
+    PendingWrites writes;
+    size_t ordinal = 0;
     for (const ChannelSetting& setting : settings) {
         if (!IsValueSetting(setting)) continue;
         const std::string_view path = setting.key.substr(kValuePrefix.size());
-        const MemberValue* value = GetValue(path);
-        if (value == nullptr || !value->Accepts(setting.value, &error)) {
+        int position = -1;
+        int memberIndex = -1;
+        MemberValue* value = target->LocateValue(path, ordinal++, position, memberIndex)
+                                 ? GetValue(position, memberIndex)
+                                 : nullptr;
+        MemberValue::Reading reading;
+        if (value == nullptr || !value->Read(setting.value, reading, &error)) {
             if (value == nullptr) error = NoValueReason(path);
             refused = &setting;
             target->DetachInstance(instanceIndex);
@@ -103,12 +139,9 @@ bool ClassInstanceChannel::Join(const ClassDef& classDef, ChannelSettings settin
             instanceIndex = -1;
             return false;
         }
+        writes.Add(value, reading);
     }
-    for (const ChannelSetting& setting : settings) {
-        if (IsValueSetting(setting)) {
-            GetValue(setting.key.substr(kValuePrefix.size()))->SetFromText(setting.value, nullptr);
-        }
-    }
+    writes.WriteAll();
     registry = found;
     registry->GetNewUniqueClassInstanceID(target->GetClassSlot(), instanceIndex, this);
     return true;
@@ -177,13 +210,7 @@ MemberValue* ClassInstanceChannel::GetValue(int position, int memberIndex) const
 }
 
 bool ClassInstanceChannel::Locate(std::string_view path, int& position, int& memberIndex) const {
-    std::string_view label;
-    std::string_view member;
-    if (classChannel == nullptr || !objectmodel::SplitValuePath(path, label, member)) return false;
-    position = classChannel->FindPosition(label);
-    InterfaceChannel* item = classChannel->GetPositionInterface(position);
-    memberIndex = item != nullptr ? item->FindMember(member) : -1;
-    return memberIndex >= 0;
+    return classChannel != nullptr && classChannel->FindValue(path, position, memberIndex);
 }
 
 MemberValue* ClassInstanceChannel::GetValue(std::string_view path) const {

@@ -43,7 +43,7 @@ bool ReadBlockHeader(ZemFileLoader& loader, int32_t tag, const InterfaceDescript
 }  // namespace
 
 InterfaceChannel::InterfaceChannel() {
-    SetChannelTypeDescriptor(*ObjectModelChannelType(ObjectModelType::Interface));
+    SetChannelTypeDescriptor(ObjectModelChannelDescriptor(ObjectModelType::Interface));
 }
 
 InterfaceChannel::~InterfaceChannel() {

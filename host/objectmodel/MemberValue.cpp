@@ -15,6 +15,17 @@ namespace {
 // A finite number written in full, as strtod reads it; false for anything else.
 bool ReadNumber(std::string_view value, double& number) {
     if (value.empty()) return false;
+    // Most numbers are plain decimals, which from_chars reads as strtod does (both round
+    // correctly) at a fraction of the cost; the rest (a sign '+', hexadecimal, blanks, zero,
+    // results out of the normal range) are strtod's alone.
+    double quick = 0.0;
+    const std::from_chars_result read =
+        std::from_chars(value.data(), value.data() + value.size(), quick);
+    if (read.ec == std::errc() && read.ptr == value.data() + value.size() && std::isfinite(quick) &&
+        std::fabs(quick) >= std::numeric_limits<double>::min()) {
+        number = quick;
+        return true;
+    }
     // strtod reads up to a NUL byte: a copy ended by one (numbers are short; a long text is no
     // number, but is read whole so that the answer is strtod's).
     char shortCopy[64];
@@ -63,6 +74,16 @@ MemberValue::MemberValue(MemberValue&& other) noexcept
 
 MemberValue& MemberValue::operator=(const MemberValue& other) {
     if (this == &other) return *this;
+    if (!other.HoldsBlock()) {
+        // A number or a short text (every default a storage starts from, mostly): its bytes are
+        // copied as they stand, and nothing can fail.
+        FreeText();
+        std::memcpy(shortText, other.shortText, sizeof shortText);
+        textLength = other.textLength;
+        kindCode = other.kindCode;
+        assigned = other.assigned;
+        return *this;
+    }
     MemberValue copy(other);
     return *this = std::move(copy);
 }
@@ -79,7 +100,8 @@ MemberValue& MemberValue::operator=(MemberValue&& other) noexcept {
 
 void MemberValue::TakeContent(MemberValue& other) noexcept {
     if (other.IsText()) {
-        text = other.text;
+        // A block changes hands; a short text's bytes are copied.
+        std::memcpy(shortText, other.shortText, sizeof shortText);
         other.text = nullptr;
         other.textLength = 0;
     } else {
@@ -89,24 +111,21 @@ void MemberValue::TakeContent(MemberValue& other) noexcept {
 
 MemberValue::~MemberValue() { FreeText(); }
 
-void MemberValue::FreeText() {
-    if (IsText()) {
-        delete[] text;
-        text = nullptr;
-        textLength = 0;
-    }
-}
-
 void MemberValue::AssignText(std::string_view value) {
     if (value.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-    char* bytes = nullptr;
-    if (!value.empty()) {
-        bytes = new char[value.size()];
+    // The old block goes last: the value may be a view of it.
+    char* old = HoldsBlock() ? text : nullptr;
+    if (value.size() > kShortText) {
+        char* bytes = new char[value.size()];
         std::memcpy(bytes, value.data(), value.size());
+        text = bytes;
+    } else {
+        char bytes[kShortText] = {};
+        if (!value.empty()) std::memcpy(bytes, value.data(), value.size());
+        std::memcpy(shortText, bytes, sizeof shortText);
     }
-    delete[] text;
-    text = bytes;
     textLength = static_cast<uint32_t>(value.size());
+    delete[] old;
 }
 
 bool MemberValue::SetNumber(double value) {
@@ -123,18 +142,35 @@ bool MemberValue::SetText(std::string_view value) {
     return true;
 }
 
-bool MemberValue::Accepts(std::string_view value, std::string* error) const {
-    double number = 0.0;
-    if (IsText() || ReadNumber(value, number)) return true;
+bool MemberValue::Read(std::string_view value, Reading& reading, std::string* error) const {
+    reading = Reading();
+    if (IsText()) {
+        reading.text = value;
+        return true;
+    }
+    if (ReadNumber(value, reading.number)) return true;
     if (error != nullptr) *error = "\"" + std::string(value) + "\" is not a finite number";
     return false;
 }
 
+void MemberValue::Write(const Reading& reading) {
+    if (IsText()) {
+        SetText(reading.text);
+    } else {
+        SetNumber(reading.number);
+    }
+}
+
+bool MemberValue::Accepts(std::string_view value, std::string* error) const {
+    Reading reading;
+    return Read(value, reading, error);
+}
+
 bool MemberValue::SetFromText(std::string_view value, std::string* error) {
-    if (IsText()) return SetText(value);
-    double parsed = 0.0;
-    if (!ReadNumber(value, parsed)) return Accepts(value, error);
-    return SetNumber(parsed);
+    Reading reading;
+    if (!Read(value, reading, error)) return false;
+    Write(reading);
+    return true;
 }
 
 std::string MemberValue::ToText() const {

@@ -18,8 +18,8 @@ VANTOR_OBJECTS_API const char* MemberKindName(MemberKind kind);
 // construction; writes of the other kind are refused. "Assigned" says whether the value was
 // written since it last took its default.
 //
-// 24 bytes: the table pointer, a number or the pointer to a text's bytes (a block of its own, only
-// for a text that is not empty), the text's length, the kind and the assigned flag.
+// 24 bytes: the table pointer; a number, a short text's bytes (up to 8) or the pointer to a longer
+// text's bytes (a block of its own); the text's length, the kind and the assigned flag.
 class VANTOR_OBJECTS_API MemberValue : public MemberInstance {
 public:
     explicit MemberValue(MemberKind kind = MemberKind::Number);
@@ -32,7 +32,8 @@ public:
     MemberKind GetKind() const { return static_cast<MemberKind>(kindCode); }
     double GetNumber() const { return IsText() ? 0.0 : number; }  // 0 for a text
     std::string_view GetText() const {                            // empty for a number
-        return IsText() && textLength > 0 ? std::string_view(text, textLength) : std::string_view();
+        if (!IsText() || textLength == 0) return std::string_view();
+        return std::string_view(HoldsBlock() ? text : shortText, textLength);
     }
 
     // False, and nothing changed, when the value is of the other kind.
@@ -43,6 +44,16 @@ public:
     bool SetFromText(std::string_view value, std::string* error);
     // Whether SetFromText would take the text (the reason in error when not); changes nothing.
     bool Accepts(std::string_view value, std::string* error) const;
+    // SetFromText in two steps, so that several values can all be checked before any is
+    // written, each text read once: Read checks the text and keeps what it gives (a number,
+    // or a view of the text, whose bytes must outlive the reading), Write writes it.
+    struct Reading {
+        double number = 0.0;
+        std::string_view text;
+    };
+    bool Read(std::string_view value, Reading& reading, std::string* error) const;
+    // Throws std::bad_alloc, changing nothing, when a text's bytes find no memory.
+    void Write(const Reading& reading);
     // The text form that SetFromText reads back to the same value.
     std::string ToText() const;
 
@@ -51,19 +62,28 @@ public:
     // defaults and values carried over from a saved copy.
     bool Restore(const MemberValue& other);
     void SetAssigned(bool value) { assigned = value; }
+    // Gives a text's bytes back (the text becomes empty); a number stays as it is.
+    void FreeText() {
+        if (!IsText()) return;
+        if (HoldsBlock()) delete[] text;
+        text = nullptr;
+        textLength = 0;
+    }
 
 private:
+    static constexpr uint32_t kShortText = 8;  // bytes a text holds without a block
     bool IsText() const { return kindCode == static_cast<uint8_t>(MemberKind::Text); }
+    bool HoldsBlock() const { return IsText() && textLength > kShortText; }
     // Replaces the text's bytes; throws std::bad_alloc, changing nothing, when out of memory.
     void AssignText(std::string_view value);
-    void FreeText();
     // Moves the other value's number or text bytes here (kind and length already copied), leaving
     // it without text.
     void TakeContent(MemberValue& other) noexcept;
 
     union {
-        double number = 0.0;  // a number's value
-        char* text;           // a text's bytes, null while it is empty
+        double number = 0.0;         // a number's value
+        char* text;                  // a longer text's bytes
+        char shortText[kShortText];  // a short text's bytes
     };
     uint32_t textLength = 0;
     uint8_t kindCode;

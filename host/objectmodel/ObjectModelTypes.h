@@ -34,6 +34,8 @@ inline constexpr GUID kClassInstanceChannelType = {
 // The type's descriptor (name "Interface", "Class" or "ClassInstance" and its type GUID in both
 // GUID fields). One static object per type; every call rewrites and returns it.
 VANTOR_OBJECTS_API ChannelType* ObjectModelChannelType(ObjectModelType type);
+// The same descriptor, made once and never written: what each channel of the type is given.
+VANTOR_OBJECTS_API const ChannelType& ObjectModelChannelDescriptor(ObjectModelType type);
 
 // The engine's InterfaceUnique registry, or null when the engine is no stand-in engine or has
 // none. The registry must outlive every object-model channel that registered with it.

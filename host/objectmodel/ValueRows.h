@@ -51,7 +51,8 @@ public:
         MemberValue* row = Row(index);
         if (row == nullptr) return;
         used[static_cast<size_t>(index)] = false;
-        for (size_t m = 0; m < rowWidth; ++m) row[m] = MemberValue();
+        // Only the texts' bytes need to go: the next Allocate of the index writes every value.
+        for (size_t m = 0; m < rowWidth; ++m) row[m].FreeText();
         freeIndexes.Add(index);
         --usedCount;
     }

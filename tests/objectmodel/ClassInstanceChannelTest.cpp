@@ -2,6 +2,10 @@
 // their values, and refusals that leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ObjectModelFixture.h"
 
 namespace {
@@ -106,6 +110,52 @@ TEST_F(InstanceTest, AnInstanceFromSettingsTakesItsInitialValues) {
     EXPECT_EQ(instance->GetValue("Shape.Label")->GetText(), "from file");
     EXPECT_EQ(instance->GetValue("Colour.Hue")->GetNumber(), 0.75);
     EXPECT_EQ(instance->GetValue("Shape.Area")->GetNumber(), 1.0);
+}
+
+TEST_F(InstanceTest, InstancesGivingOtherValuesInTurnEachGetTheirOwn) {
+    // Each instance's values at the same places among its settings, but other values each time.
+    struct Case {
+        std::vector<std::pair<const char*, std::string>> values;
+        double area;
+        const char* label;
+        double hue;
+    };
+    const Case cases[] = {
+        {{{"value.Shape.Label", "first"}, {"value.Colour.Hue", "0.25"}}, 1.0, "first", 0.25},
+        {{{"value.Colour.Hue", "0.75"}, {"value.Shape.Label", "second label"}},
+         1.0,
+         "second label",
+         0.75},
+        {{{"value.Shape.Label", "third"}, {"value.Colour.Hue", "0.5"}}, 1.0, "third", 0.5},
+        {{{"value.Shape.Area", "4"}}, 4.0, "none", 0.5},
+        {{{"value.Shape.Label", "fifth"}, {"value.Colour.Hue", "1"}, {"value.Shape.Area", "5"}},
+         5.0,
+         "fifth",
+         1.0},
+    };
+    for (const Case& c : cases) {
+        OwnedChannelSettings settings = InstanceSettings({});
+        int line = 4;
+        for (const auto& value : c.values) settings.push_back({value.first, value.second, line++});
+        auto* instance = Make<ClassInstanceChannel>(project, settings);
+        ASSERT_NE(instance, nullptr) << lastError;
+        EXPECT_EQ(instance->GetValue("Shape.Area")->GetNumber(), c.area);
+        EXPECT_EQ(instance->GetValue("Shape.Label")->GetText(), c.label);
+        EXPECT_EQ(instance->GetValue("Colour.Hue")->GetNumber(), c.hue);
+    }
+}
+
+TEST_F(InstanceTest, AValueWhoseInterfaceWentAwayIsRefusedThoughAnInstanceBeforeHadIt) {
+    ASSERT_NE(Make<ClassInstanceChannel>(project, InstanceSettings({{"value.Colour.Hue", "0.25"}})),
+              nullptr)
+        << lastError;
+    tile->CheckInterfaceRemoval(colour->GetDef());
+    EXPECT_EQ(Make<ClassInstanceChannel>(project, InstanceSettings({{"value.Colour.Hue", "0.5"}})),
+              nullptr);
+    EXPECT_NE(lastError.find("Colour.Hue"), std::string::npos) << lastError;
+    EXPECT_NE(Make<ClassInstanceChannel>(project, InstanceSettings({{"value.Shape.Area", "2"}})),
+              nullptr)
+        << lastError;
 }
 
 TEST_F(InstanceTest, RefusedSettingsLeaveTheClassWithoutTheInstance) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "HostPlatform.h"
+#include "ProgramPath.h"
 #include "ScratchDirectory.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ bool FindBundledExample(const std::string& programPath, BundledExample& found, s
         error = "the program cannot tell where it lies, so the bundled example cannot be found";
         return false;
     }
-    const fs::path application = fs::path(programPath).parent_path().parent_path();
+    const fs::path application = ApplicationDirectoryOf(programPath);
     if (!IsDirectory(application / "channels") || !IsDirectory(application / "Include")) {
         error = "no application directory (channels/ and Include/) at " + application.string();
         return false;

@@ -1,8 +1,8 @@
 // HostPlatform.h - What vantor-host needs of the operating system beyond the stand-in host's own
-// services: where the program lies, the channel modules of a scratch copy, writes to a closed
-// pipe, terminals, interrupts and requests to end, whether a directory is writable, and the
-// user's data directory. (The scratch directory itself comes from the tools' shared
-// ScratchDirectory.h.)
+// services: the channel modules of a scratch copy, writes to a closed pipe, terminals, interrupts
+// and requests to end, whether a directory is writable, and the user's data directory. (Where
+// the program lies and the scratch directory itself come from the tools' shared ProgramPath.h
+// and ScratchDirectory.h.)
 //
 // posix/HostPlatform.cpp and windows/HostPlatform.cpp implement it; the build picks one.
 #pragma once
@@ -11,9 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
-
-// The running program's own path, or empty when the system does not say.
-std::string RunningProgramPath();
 
 // Gives name the content of original (a file or a directory) for reading: a symbolic link to it
 // on POSIX; a copy on Windows, where links need rights a user may not have. The channel modules

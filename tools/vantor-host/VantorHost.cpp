@@ -17,6 +17,7 @@
 #include "HostCommands.h"
 #include "HostPlatform.h"
 #include "HostSession.h"
+#include "ProgramPath.h"
 #include "ScriptRunner.h"
 
 #ifndef VANTOR_HOST_VERSION

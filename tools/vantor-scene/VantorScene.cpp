@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "HostFiles.h"
-#include "HostPlatform.h"
+#include "ProgramPath.h"
 #include "SceneFiles.h"
 
 namespace fs = std::filesystem;
@@ -25,11 +25,7 @@ int Fail(const std::string& why) {
 }
 
 // The application directory this program belongs to: the parent of its bin/ folder.
-std::string OwnApplicationDirectory() {
-    const std::string program = RunningProgramPath();
-    if (program.empty()) return std::string();
-    return fs::path(program).parent_path().parent_path().string();
-}
+std::string OwnApplicationDirectory() { return ApplicationDirectoryOf(RunningProgramPath()); }
 
 // vantor-host beside this program, where there is a path to say so.
 std::string HostProgram() {

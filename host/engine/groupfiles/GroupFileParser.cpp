@@ -27,6 +27,20 @@ constexpr KeyCharacters kKeyCharacters;
 
 bool IsKeyCharacter(char c) { return kKeyCharacters.is[static_cast<unsigned char>(c)]; }
 
+// How often the byte occurs in text; with second, how often it is followed by that byte.
+size_t CountBytes(std::string_view text, char byte, char second = '\0') {
+    size_t count = 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        const void* found = std::memchr(at, byte, static_cast<size_t>(end - at));
+        if (found == nullptr) break;
+        at = static_cast<const char*>(found) + 1;
+        count += second == '\0' || (at < end && *at == second) ? 1 : 0;
+    }
+    return count;
+}
+
 // The line rules below, inline here: the exported forms are called from outside only.
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -361,14 +375,10 @@ private:
 
     // Room for what the text can hold at most, so that the rows grow once.
     void Reserve(std::string_view text) override {
-        // A setting per '=' at most, a channel per "Ch" at most: one pass that counts both.
-        size_t equals = 0;
-        size_t channels = 0;
-        const char* bytes = text.data();
-        for (size_t i = 0; i + 1 < text.size(); ++i) {
-            equals += bytes[i] == '=';
-            channels += bytes[i] == 'C' && bytes[i + 1] == 'h';
-        }
+        // A setting per '=' at most, a channel per "Ch" at most (found by memchr: a byte at a
+        // time, the count took a tenth of a load).
+        const size_t equals = CountBytes(text, '=');
+        const size_t channels = CountBytes(text, 'C', 'h');
         group.settings.reserve(equals);
         group.channels.reserve(channels);
         firstSettings.reserve(channels);

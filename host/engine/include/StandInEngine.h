@@ -16,6 +16,9 @@
 
 struct ParsedChannel;
 struct ParsedGroup;
+class StandInConfigurable;
+template <typename To, typename From>
+class RememberedCast;
 
 // File name (without extension) of the InterfaceUnique module in <application>/channels/, and
 // the channel type its GetType must describe.
@@ -137,8 +140,11 @@ private:
     // file that is being loaded further up.
     struct GroupFileRead;
     bool ReadGroupFile(const char* path, GroupFileRead& read, bool loading);
+    // asConfigurable serves the whole load: its channels are mostly of one type after another.
     bool AddConfiguredChannel(StandInChannelGroup& group, const ParsedChannel& parsed,
-                              const GUID& type, std::string& failure, int& line);
+                              const GUID& type,
+                              RememberedCast<StandInConfigurable, Zem_Channel>& asConfigurable,
+                              std::string& failure, int& line);
     void DiscardGroup(const Zem_ChannelGroup* group);
 
     std::string applicationPath;

@@ -1,5 +1,5 @@
-// HostPlatform.cpp - vantor-host's operating-system services on POSIX: /proc/self/exe, symbolic
-// links, signals, isatty, access and the XDG data directory.
+// HostPlatform.cpp - vantor-host's operating-system services on POSIX: symbolic links, signals,
+// isatty, access and the XDG data directory.
 #include "HostPlatform.h"
 
 #include <fcntl.h>
@@ -46,12 +46,6 @@ void DrainWakePipe() {
 }
 
 }  // namespace
-
-std::string RunningProgramPath() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.string();
-}
 
 bool ShareForReading(const std::string& original, const std::string& name,
                      std::error_code& failure) {

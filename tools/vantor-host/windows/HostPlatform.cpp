@@ -1,5 +1,5 @@
-// HostPlatform.cpp - vantor-host's operating-system services on Windows: GetModuleFileNameA,
-// copies in place of links, the console and its control events, _access and %LOCALAPPDATA%.
+// HostPlatform.cpp - vantor-host's operating-system services on Windows: copies in place of
+// links, the console and its control events, _access and %LOCALAPPDATA%.
 #include "HostPlatform.h"
 
 #include <io.h>
@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -46,17 +45,6 @@ BOOL WINAPI NoteConsoleEvent(DWORD event) {
 }
 
 }  // namespace
-
-std::string RunningProgramPath() {
-    // The call cuts the path to the buffer and then returns the buffer's size: grow until it fits.
-    for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
-        std::vector<char> buffer(size);
-        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), size);
-        if (length == 0) return std::string();
-        if (length < size) return std::string(buffer.data(), length);
-    }
-    return std::string();
-}
 
 bool ShareForReading(const std::string& original, const std::string& name,
                      std::error_code& failure) {
