@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "HostFiles.h"
+#include "FileIdentity.h"
 
 namespace hostfs {
 
