@@ -94,4 +94,18 @@ inline bool OpenRegularWithSize(const std::string& path, File& file, uint64_t& s
     return false;
 }
 
+// The most a file read whole (or in pieces into one buffer) or written whole may hold.
+inline constexpr uint64_t kMaxReadSize = 0x7FFFFFFF;
+
+// OpenRegularWithSize for a file that is read whole: also refused, in words, when it holds more
+// than kMaxReadSize bytes.
+inline bool OpenRegularToRead(const std::string& path, File& file, uint64_t& size,
+                              std::string& error) {
+    if (!OpenRegularWithSize(path, file, size, error)) return false;
+    if (size <= kMaxReadSize) return true;
+    error = "is too large (2 GiB or more)";
+    file.Close();
+    return false;
+}
+
 }  // namespace hostfs
