@@ -1,4 +1,5 @@
-// GroupFileParser.cpp - Line-by-line reading of group files.
+// GroupFileParser.cpp - Line-by-line reading of group files: the parse that keeps the group and
+// the check that keeps nothing of it, on one reader of the lines.
 #include "GroupFileParser.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // GroupFileParser.h - The stand-in host's group file format (docs/GROUP_FILES.md), read into a
-// plain description of the group; creating channels from it is the engine's part. The
-// description holds views of the file's bytes, not copies: the bytes must outlive it.
+// plain description of the group, or checked by the same rules without keeping one; creating
+// channels from it is the engine's part. The description holds views of the file's bytes, not
+// copies: the bytes must outlive it.
 #pragma once
 
 #include <string>
