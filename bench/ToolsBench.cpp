@@ -367,13 +367,12 @@ void BM_DefsCheck(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const SceneOnDisk& files = SceneOf(count);
     for (auto _ : state) {
-        std::string bytes;
         std::string error;
         GroupFileHead group;
         ChannelCount channels;
         GroupFileError parseError;
-        if (!ReadRegularFile(files.project, bytes, error) ||
-            !CheckGroupFile(bytes, group, &channels, parseError) || channels.channels != count) {
+        if (!CheckGroupFileAt(files.project, group, &channels, parseError, error) ||
+            channels.channels != count) {
             state.SkipWithError("the scene's file does not check");
             break;
         }

@@ -5,7 +5,6 @@
 
 #include "DynamicLibrary.h"
 #include "GuidText.h"
-#include "StandInEngine.h"
 
 std::string DescribeChannelType(const ChannelType& type) {
     const std::string name(type.channelName, strnlen(type.channelName, sizeof type.channelName));

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <new>
 
-#include "ClassInstanceChannel.h"
 #include "SettingsText.h"
 #include "registry/Oru_InterfaceUnique.h"
 
@@ -29,7 +28,7 @@ ClassChannel::ClassChannel() {
 
 ClassChannel::~ClassChannel() {
     for (int i = 0; i < instances.Size(); ++i) {
-        ClassInstanceChannel* instance = GetInstance(i);
+        AttachedInstance* instance = GetInstance(i);
         if (instance == nullptr) continue;
         DetachInstance(i);
         instance->ClassGone();
@@ -165,7 +164,7 @@ int ClassChannel::GetInstanceStorageIndex(int instanceIndex, int position) {
     return StorageAt(instanceIndex, static_cast<size_t>(position));
 }
 
-int ClassChannel::AttachInstance(ClassInstanceChannel* instance) {
+int ClassChannel::AttachInstance(AttachedInstance* instance) {
     // Room for the row of a new index first (it grows as a vector does, by doubling).
     const size_t rowsNeeded = static_cast<size_t>(instances.Size()) + 1;
     if (instanceStorage.size() < rowsNeeded * positions.size()) {
@@ -189,22 +188,12 @@ void ClassChannel::DetachInstance(int instanceIndex) {
 }
 
 void ClassChannel::AdoptInstance(ClassInstance* instance) {
-    auto* target = dynamic_cast<ClassInstanceChannel*>(instance);
+    auto* target = dynamic_cast<AttachedInstance*>(instance);
     if (target == nullptr || !configured || registry == nullptr ||
         ObjectModelRegistry(engine) != registry) {
         return;
     }
-    // The old registration goes first; under a forced ID its references stay valid.
-    const int oldID = target->GetUniqueID(0);
-    if (oldID >= 0 && target->registry != nullptr) {
-        target->registry->RemoveUniqueCombinationInstanceInfo(oldID, false);
-    }
-    if (target->classChannel != nullptr)
-        target->classChannel->DetachInstance(target->instanceIndex);
-    target->classChannel = this;
-    target->instanceIndex = AttachInstance(target);
-    target->registry = registry;
-    registry->GetNewUniqueClassInstanceID(classSlot, target->instanceIndex, target);
+    target->MoveToClass(*this, *registry);
 }
 
 void ClassChannel::ForgetPositions() {

@@ -7,13 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AttachedInstance.h"
 #include "InterfaceChannel.h"
 #include "ObjectModelTypes.h"
 #include "SlotTable.h"
 #include "StandInConfigurable.h"
 #include "StandInSettingsCheck.h"
-
-class ClassInstanceChannel;
 
 // Settings (see docs/OBJECT_MODEL.md): Guid = {item GUID}; interface.<Label> = {group}/{item},
 // one per position in position order; value.<Label>.<Member> = value for the class's own
@@ -39,10 +38,11 @@ public:
     int GetClassStorageIndex(int position) override;
     void ResetInstanceMember(int instanceIndex, int interfaceID, int memberIndex) override;
     int GetInstanceStorageIndex(int instanceIndex, int position) override;
-    // Takes a ClassInstanceChannel over: its old registration is given up through
-    // RemoveUniqueCombinationInstanceInfo (its old class releases its storage), it gets fresh
-    // storage here with default values, and it is registered once more through
-    // GetNewUniqueClassInstanceID. Under the registry's forced ID (a morph) it keeps its ID.
+    // Takes an instance of this object model over (AttachedInstance::MoveToClass): its old
+    // registration is given up through RemoveUniqueCombinationInstanceInfo (its old class
+    // releases its storage), it gets fresh storage here with default values, and it is registered
+    // once more through GetNewUniqueClassInstanceID. Under the registry's forced ID (a morph) it
+    // keeps its ID.
     void AdoptInstance(ClassInstance* instance) override;
 
     // ---- Configuration ----
@@ -64,12 +64,13 @@ public:
     MemberValue* GetInstanceValue(int instanceIndex, int position, int memberIndex);
     // Attached instances, by instance index (null for a free index).
     int GetInstanceSlotCount() const { return instances.Size(); }
-    ClassInstanceChannel* GetInstance(int instanceIndex) const {
-        ClassInstanceChannel* const* found = instances.Get(instanceIndex);
+    AttachedInstance* GetInstance(int instanceIndex) const {
+        AttachedInstance* const* found = instances.Get(instanceIndex);
         return found != nullptr ? *found : nullptr;
     }
 
 private:
+    // An instance attaches and detaches itself (AttachInstance, DetachInstance).
     friend class ClassInstanceChannel;
     // Releases the class storage of every position and forgets the positions (a refused
     // configuration).
@@ -80,7 +81,7 @@ private:
         int classStorage;
     };
     // Gives the instance fresh storage with default values; returns its instance index.
-    int AttachInstance(ClassInstanceChannel* instance);
+    int AttachInstance(AttachedInstance* instance);
     // Releases the instance's storage and frees its index.
     void DetachInstance(int instanceIndex);
     // The storage index of an attached instance at a position (both valid).
@@ -102,7 +103,7 @@ private:
     Oru_InterfaceUnique* registry = nullptr;  // the one it registered with
     std::vector<Position> positions;
     std::unordered_map<std::string, int> positionsByLabel;
-    objectmodel::SlotTable<ClassInstanceChannel*> instances;  // by instance index
+    objectmodel::SlotTable<AttachedInstance*> instances;  // by instance index
     // Per instance index one storage index per position, -1 where the position is null: one row
     // for every instance rather than an allocation each.
     std::vector<int> instanceStorage;

@@ -120,6 +120,20 @@ void ClassInstanceChannel::ClassGone() {
     instanceIndex = -1;
 }
 
+void ClassInstanceChannel::MoveToClass(ClassChannel& adopter,
+                                       Oru_InterfaceUnique& adopterRegistry) {
+    // The old registration goes first; under a forced ID its references stay valid.
+    const int oldID = GetUniqueID(0);
+    if (oldID >= 0 && registry != nullptr) {
+        registry->RemoveUniqueCombinationInstanceInfo(oldID, false);
+    }
+    if (classChannel != nullptr) classChannel->DetachInstance(instanceIndex);
+    classChannel = &adopter;
+    instanceIndex = adopter.AttachInstance(this);
+    registry = &adopterRegistry;
+    registry->GetNewUniqueClassInstanceID(adopter.GetClassSlot(), instanceIndex, this);
+}
+
 void ClassInstanceChannel::ReleaseUniqueID(int id) {
     if (id == uniqueID) uniqueID = -1;
 }

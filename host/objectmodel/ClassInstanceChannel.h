@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "AttachedInstance.h"
 #include "MemberValue.h"
 #include "ObjectModelTypes.h"
 #include "StandInConfigurable.h"
@@ -19,7 +20,7 @@ class ClassChannel;
 
 // Settings (see docs/OBJECT_MODEL.md): Class = {group}/{item}; value.<Label>.<Member> = value.
 // Values are named by the class's position label and the interface's member name.
-class VANTOR_OBJECTS_API ClassInstanceChannel : public ClassInstance,
+class VANTOR_OBJECTS_API ClassInstanceChannel : public AttachedInstance,
                                                 public StandInConfigurable,
                                                 public StandInSettingsCheck {
 public:
@@ -74,7 +75,10 @@ public:
     bool MorphInto(const ClassDef& classDef);
 
 private:
-    friend class ClassChannel;
+    // ---- For its class (AttachedInstance) ----
+    void ClassGone() override;
+    void MoveToClass(ClassChannel& adopter, Oru_InterfaceUnique& adopterRegistry) override;
+
     // The settings read: the class's identity and the setting that gives it.
     static bool ReadSettings(ChannelSettings settings, ClassDef& classDef,
                              const ChannelSetting*& classSetting, std::string& error,
@@ -84,8 +88,6 @@ private:
     // the value setting that was refused (null when none was).
     bool Join(const ClassDef& classDef, ChannelSettings settings, std::string& error,
               const ChannelSetting*& refused);
-    // The class is going away: give up the ID and forget the class.
-    void ClassGone();
     void GiveUpID();
     // The position and member index that "<Label>.<Member>" names; false when there is none.
     bool Locate(std::string_view path, int& position, int& memberIndex) const;

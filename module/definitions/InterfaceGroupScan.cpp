@@ -14,9 +14,6 @@
 
 namespace {
 
-// Extension filter of the listing: definition group files are channel group files.
-constexpr char kGroupFileExtension[] = "CGR";
-
 // True when a loaded group holds a definition channel that carries groupGuid.
 bool IsGroupLoaded(EngineInterface& engine, const GUID& groupGuid) {
     for (int j = 0; j < engine.GetChannelGroupCount(); ++j) {
@@ -173,6 +170,7 @@ void InterfaceGroupScan::ScanTree(const char* directory, const char* modulePath)
 
 void InterfaceGroupScan::ScanListedDirectory(Zem_DirectoryList& lister, const char* directory,
                                              const char* pattern, const char* modulePath) {
+    // Definition group files are channel group files: only those are listed.
     lister.SetExtensionFilter(kGroupFileExtension);
     lister.ReadDirectory(pattern);
 

@@ -350,21 +350,34 @@ public:
     std::string told;
 };
 
-// What a reading of text says: its outcome, its head and its channels, from the parse that keeps
-// the group or from the check that keeps nothing.
-std::string Reading(const std::string& text, bool check) {
+// How a group file is read: parsed and kept, checked in memory, or checked from its file.
+enum class ReadBy { Parse, Check, CheckFile };
+
+// What a reading of text says: its outcome, its head and its channels. CheckFile reads the file
+// at path, which holds text.
+std::string Reading(const std::string& text, ReadBy by, const std::string& path = "") {
     GroupFileHead head;
     GroupFileError error;
     ChannelsTold channels;
     ParsedGroup group;
-    const bool read =
-        check ? CheckGroupFile(text, head, &channels, error) : ParseGroupFile(text, group, error);
-    if (!check) {
-        head = group;
-        for (ParsedChannel channel : group.channels) {
-            channel.settings = ChannelSettings();
-            channels.Channel(channel);
-        }
+    std::string readError;
+    bool read = false;
+    switch (by) {
+        case ReadBy::Parse:
+            read = ParseGroupFile(text, group, error);
+            head = group;
+            for (ParsedChannel channel : group.channels) {
+                channel.settings = ChannelSettings();
+                channels.Channel(channel);
+            }
+            break;
+        case ReadBy::Check:
+            read = CheckGroupFile(text, head, &channels, error);
+            break;
+        case ReadBy::CheckFile:
+            read = CheckGroupFileAt(path, head, &channels, error, readError);
+            if (!readError.empty()) return "unreadable: " + readError;
+            break;
     }
     const std::string outcome =
         read ? "read" : "refused at " + std::to_string(error.line) + ": " + error.message;
@@ -387,7 +400,7 @@ TEST(GroupFileParser, TheCheckReadsEveryFileAsTheParseDoes) {
                     " two\nb = 2\na = 1\n# end\n");
     texts.push_back("\xEF\xBB\xBF" + header);
     for (const std::string& text : texts) {
-        EXPECT_EQ(Reading(text, true), Reading(text, false)) << text;
+        EXPECT_EQ(Reading(text, ReadBy::Check), Reading(text, ReadBy::Parse)) << text;
     }
 }
 
@@ -426,6 +439,60 @@ TEST(GroupFileParser, RefusesAnIdentityGivenTwiceAByteOrderMarkAndShowsRawBytesE
          "4: expected 'Channel <Type> [<name>]' or 'key = value', found 'Caf\\xC3\\xA9 \\x01'"},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseOutcome(c.text), c.outcome) << c.text;
+}
+
+// A file read in pieces: lines, channels and settings across the pieces' ends, a channel longer
+// than a piece, and refusals far into the file read just as the whole file parses.
+TEST_F(GroupFiles, TheCheckOfAFileReadsItInPiecesAsTheParseReadsItWhole) {
+    const std::string header = GroupHeader(1);
+    std::string many;  // lines of every length up to some hundred bytes, pieces of them
+    for (int c = 0; many.size() < 400000; ++c) {
+        many += "Channel Probe probe-" + std::to_string(c) + (c % 3 == 0 ? "\r\n" : "\n");
+        for (int k = 0; k < c % 7; ++k) {
+            many += "  key" + std::to_string(k) + " = " +
+                    std::string(static_cast<size_t>(c % 97), 'v') + "\n";
+        }
+        if (c % 5 == 0) many += "# a comment\n\n";
+    }
+    std::string wide = "Channel Probe wide\n";  // one channel of more settings than a piece holds
+    for (int k = 0; wide.size() < 300000; ++k) {
+        wide += "key" + std::to_string(k) + " = " + std::string(60, 'w') + "\n";
+    }
+    // A channel whose settings lie on both sides of the first read's end, the second given twice.
+    const std::string across = "Channel Probe across\nsecond = 1\n";
+    const size_t acrossAt = 2 * kGroupFileCheckPiece - 10 - across.size();
+    std::string before = header;
+    while (before.size() + 200 < acrossAt) before += "# " + std::string(80, '-') + "\n";
+    before += "# " + std::string(acrossAt - before.size() - 3, '-') + "\n" + across;
+    std::string after = before + "third = " + std::string(100, '3') + "\nsecond = 2\n";
+    while (after.size() < 5 * kGroupFileCheckPiece) after += "# " + std::string(80, '-') + "\n";
+    const std::string cases[] = {
+        after,
+        header + many,
+        header + many + MakeDefinitionTrailer(TestGuid(1)),
+        header + many + MakeDefinitionTrailer(TestGuid(2)),
+        header + many + "last = no line ending",
+        header + many + wide,
+        header + many + wide + "key0 = again\n",
+        header + many + wide + "Channel Probe after\nkey0 = again\n",
+        header + many + std::string(kGroupFileMaxLineLength + 1, 'x') + "\n" + many,
+        header + many + std::string(kGroupFileMaxLineLength, 'x') + "\r\n",
+        header + many + "name = a" + std::string(1, '\0') + "b\n",
+        header + many + MakeDefinitionTrailer(TestGuid(1)) + many,
+        std::string(300000, ' ') + "\n" + header + many,
+    };
+    int number = 0;
+    for (const std::string& text : cases) {
+        const std::string path = tree.Write("big-" + std::to_string(++number) + ".cgr", text);
+        EXPECT_EQ(Reading(text, ReadBy::CheckFile, path), Reading(text, ReadBy::Parse))
+            << "case " << number;
+    }
+    EXPECT_EQ(Reading("", ReadBy::CheckFile, tree.Write("empty.cgr", "")),
+              Reading("", ReadBy::Parse));
+    EXPECT_EQ(Reading("", ReadBy::CheckFile, tree.Path("missing.cgr")).rfind("unreadable: ", 0),
+              0u);
+    tree.Write("directory/file", "");
+    EXPECT_EQ(Reading("", ReadBy::CheckFile, tree.Path("directory")).rfind("unreadable: ", 0), 0u);
 }
 
 }  // namespace

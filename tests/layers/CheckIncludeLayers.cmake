@@ -1,5 +1,7 @@
-# CheckIncludeLayers.cmake - Fails when a target of the build includes a header it does not link.
-#   cmake -DTARGETS=<file written by IncludeLayers.cmake> -DROOT=<project root> -P <this>
+# CheckIncludeLayers.cmake - Fails when a target of the build includes a header it does not link,
+# or (with -DCHECK=circles) when the project's files include each other in a circle.
+#   cmake -DTARGETS=<file written by IncludeLayers.cmake> -DROOT=<project root> [-DCHECK=circles]
+#         -P <this>
 # The compiler already refuses a header that is on no include path of the target; what it lets
 # through is a header reached past the target's own paths: by a "../" climb, by a folder of
 # another target beside the including file, by the project root put on a target's path, or by a
@@ -13,10 +15,12 @@
 # of a target that is not linked. A target that links one with a header set for its own code (a
 # compiled target's private links, a header-only target's links) includes one of its headers.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/IncludeCircles.cmake)
 
 file(STRINGS ${TARGETS} rows)
 set(faults "")
 set(checked 0)
+set(edges "")  # FROM>TO>WHY, for the circles
 
 # iu_find(NAME DIRS OUT): the file NAME names below one of DIRS, or "".
 function(iu_find name dirs out)
@@ -139,6 +143,10 @@ foreach(target IN LISTS targets)
                         "${target}: ${shown} reaches \"${name}\" beside it, through no include path of its own\n")
                 endif()
             endif()
+            file(RELATIVE_PATH to ${ROOT} ${header})
+            string(REGEX REPLACE "\\.[^./]*$" "" from_unit "${shown}")
+            string(REGEX REPLACE "\\.[^./]*$" "" to_unit "${to}")
+            list(APPEND edges "${from_unit}>${to_unit}>${shown} includes ${to}")
             # A header of another target's header set is checked with that target's paths.
             string(MAKE_C_IDENTIFIER "${header}" key)
             if("${owner_of_${key}}" STREQUAL "" OR "${owner_of_${key}}" STREQUAL "${target}")
@@ -165,6 +173,16 @@ foreach(target IN LISTS targets)
     endforeach()
 endforeach()
 
+if(CHECK STREQUAL "circles")
+    list(REMOVE_DUPLICATES edges)
+    iu_include_circles("${edges}" circles)
+    if(circles)
+        list(JOIN circles "\n" shown)
+        message(FATAL_ERROR "files that include each other in a circle:\n${shown}")
+    endif()
+    message(STATUS "${checked} includes, no circle among the files they join")
+    return()
+endif()
 if(faults)
     message(FATAL_ERROR "includes crossing a layer:\n${faults}")
 endif()

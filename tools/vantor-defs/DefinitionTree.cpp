@@ -16,10 +16,10 @@
 #include "TrailerFiles.h"
 #include "definitions/GroupFileEntry.h"
 #include "definitions/PathText.h"
+#include "vantor/DefinitionTrailer.h"
 
 namespace {
 
-constexpr char kGroupFileExtension[] = "CGR";
 constexpr char kIncludeFolder[] = "Include";
 
 // The file's trailer and the creation time the InterfaceUnique module would read, opening the

@@ -234,17 +234,16 @@ public:
 // engine, when given, holds the application's channel types: the file is then checked as the
 // loader would load it (types looked up, settings checked by their types).
 bool CheckFile(const std::string& path, StandInEngine* engine) {
-    std::string bytes;
     std::string error;
-    if (!ReadRegularFile(path, bytes, error)) {
-        Complain("read", path, error);
-        return false;
-    }
     GroupFileHead group;
     ChannelTally tally;
     GroupFileError parseError;
-    if (!CheckGroupFile(bytes, group, &tally, parseError)) {
-        ReportAt(path, parseError.line, parseError.message);
+    if (!CheckGroupFileAt(path, group, &tally, parseError, error)) {
+        if (!error.empty()) {
+            Complain("read", path, error);
+        } else {
+            ReportAt(path, parseError.line, parseError.message);
+        }
         return false;
     }
     std::string refused;

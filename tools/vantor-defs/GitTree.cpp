@@ -8,6 +8,7 @@
 
 #include "DefsPlatform.h"
 #include "HostFiles.h"
+#include "vantor/DefinitionTrailer.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +72,7 @@ bool ExtractGitTree(const std::string& revision, const std::string& path, const 
             continue;
         }
         const std::string file = entry.substr(tab + 1);
-        if (!HasExtension(file, "CGR")) continue;
+        if (!HasExtension(file, kGroupFileExtension)) continue;
         const std::size_t objectAt = entry.rfind(' ', tab) + 1;
         const std::string object = entry.substr(objectAt, tab - objectAt);
         const fs::path relative = fs::path(file).lexically_normal();

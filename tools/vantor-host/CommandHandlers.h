@@ -3,7 +3,7 @@
 // ProfilingCommands.cpp, QueryCommands.cpp, SessionCommands.cpp).
 #pragma once
 
-#include "CommandTable.h"
+#include "CommandWords.h"
 
 namespace commands {
 

@@ -8,13 +8,7 @@
 #include <vector>
 
 #include "CommandPattern.h"
-
-class HostCommands;
-
-using Words = std::vector<std::string>;
-// Runs a command whose argument count is already checked against the table. False, with the
-// reason in error, when the line is refused; a refused line changes nothing.
-using CommandHandler = bool (*)(HostCommands& host, const Words& args, std::string& error);
+#include "CommandWords.h"
 
 struct CommandSpec {
     const char* name;

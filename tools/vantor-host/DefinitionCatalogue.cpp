@@ -8,10 +8,9 @@
 #include "HostFiles.h"
 #include "ObjectModelTypes.h"
 #include "TrailerFiles.h"
+#include "vantor/DefinitionTrailer.h"
 
 namespace {
-
-constexpr char kGroupFileExtension[] = "CGR";
 
 // The kind a channel line declares, by its type as written (a name or a braced type GUID);
 // false for other channels.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint64_t kMaxFileSize = 0x7FFFFFFF;
-
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -21,13 +19,9 @@ bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& e
     bytes.clear();
     hostfs::File file;
     uint64_t size = 0;
-    if (!hostfs::OpenRegularWithSize(path, file, size, error)) return false;
+    if (!hostfs::OpenRegularToRead(path, file, size, error)) return false;
     if (identity != nullptr && !file.Identity(*identity)) {
         error = hostfs::LastErrorText();
-        return false;
-    }
-    if (size > kMaxFileSize) {
-        error = "is too large (2 GiB or more)";
         return false;
     }
     bytes.resize(static_cast<size_t>(size));
@@ -144,7 +138,7 @@ bool LineReader::Next(std::string_view& line, bool& cut) {
 bool LineReader::Failed() const { return state->failed; }
 
 bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string& error) {
-    if (bytes.size() > static_cast<size_t>(kMaxFileSize)) {
+    if (bytes.size() > static_cast<size_t>(hostfs::kMaxReadSize)) {
         error = "is too large to write (2 GiB or more)";
         return false;
     }

@@ -8,16 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "vantor/Export.h"
-
-// Which file a path named when it was opened: two paths name the same file when these match.
-struct FileIdentity {
-    uint64_t device = 0;  // device or volume
-    uint64_t inode = 0;   // the file's number on it
-    bool operator==(const FileIdentity& other) const {
-        return device == other.device && inode == other.inode;
-    }
-};
 
 // Reads a whole regular file (below 2 GiB). Never blocks: a FIFO, a device or a directory is
 // refused without being read. On failure error says why, in words, and bytes is empty.

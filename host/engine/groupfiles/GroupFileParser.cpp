@@ -1,17 +1,47 @@
-// GroupFileParser.cpp - Line-by-line reading of group files.
+// GroupFileParser.cpp - Line-by-line reading of group files: the parse that keeps the group and
+// the check that keeps nothing of it, on one reader of the lines.
 #include "GroupFileParser.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
+#include "FileSystem.h"
 #include "GuidText.h"
 #include "TrailerFiles.h"
 #include "vantor/Channel.h"
 
+// Keeps a line rule within the parser's loop over the lines, where a call per line costs more
+// than the rule itself.
+#if defined(__GNUC__) || defined(__clang__)
+#define IU_LINE_RULE __attribute__((always_inline)) inline
+#else
+#define IU_LINE_RULE __forceinline
+#endif
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The first c in [at, end), or nullptr. Inline, 16 bytes at a time where the processor can: the
+// lines searched are short, and a call to memchr for each costs more than the search.
+const char* FindByte(const char* at, const char* end, char c) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; end - at >= 16; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted));
+        if (found != 0) return at + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    for (; at != end; ++at) {
+        if (*at == c) return at;
+    }
+    return nullptr;
+}
 
 // The characters a key is made of, by byte: looked up, as every setting line is scanned for them.
 struct KeyCharacters {
@@ -24,8 +54,6 @@ struct KeyCharacters {
     bool is[256];
 };
 constexpr KeyCharacters kKeyCharacters;
-
-bool IsKeyCharacter(char c) { return kKeyCharacters.is[static_cast<unsigned char>(c)]; }
 
 // How often the byte occurs in text; with second, how often it is followed by that byte.
 size_t CountBytes(std::string_view text, char byte, char second = '\0') {
@@ -55,13 +83,25 @@ void SplitWord(std::string_view text, std::string_view& word, std::string_view& 
     rest = Trim(text.substr(end));
 }
 
-bool SplitSetting(std::string_view line, std::string_view& key, std::string_view& value) {
-    size_t end = 0;
-    while (end < line.size() && IsKeyCharacter(line[end])) ++end;
+// "key = value": a key of key characters, blanks, then '='. Found from the first '=' (which no
+// key or blank is), the key checked whole without a branch per byte.
+IU_LINE_RULE bool SplitSetting(std::string_view line, std::string_view& key,
+                               std::string_view& value) {
+    const char* found = FindByte(line.data(), line.data() + line.size(), '=');
+    if (found == nullptr) return false;
+    const size_t equals = static_cast<size_t>(found - line.data());
+    size_t end = equals;
+    while (end > 0 && IsBlank(line[end - 1])) --end;
     if (end == 0) return false;
-    size_t equals = end;
-    while (equals < line.size() && IsBlank(line[equals])) ++equals;
-    if (equals >= line.size() || line[equals] != '=') return false;
+    const bool* is = kKeyCharacters.is;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    bool keyOnly = true;
+    size_t i = 0;
+    for (; i + 4 <= end; i += 4) {
+        keyOnly &= is[bytes[i]] & is[bytes[i + 1]] & is[bytes[i + 2]] & is[bytes[i + 3]];
+    }
+    for (; i < end; ++i) keyOnly &= is[bytes[i]];
+    if (!keyOnly) return false;
     key = line.substr(0, end);
     value = Trim(line.substr(equals + 1));
     return true;
@@ -112,8 +152,8 @@ bool RefuseLine(int number, std::string_view raw, GroupFileError& error) {
 }
 
 // How one line is read at its place (GroupFileLineReader::Read), for the parser and the reader.
-bool ReadLine(GroupFileLineReader::Place& place, bool holdsNul, int number, std::string_view raw,
-              GroupFileLine& line, GroupFileError& error) {
+IU_LINE_RULE bool ReadLine(GroupFileLineReader::Place& place, bool holdsNul, int number,
+                           std::string_view raw, GroupFileLine& line, GroupFileError& error) {
     using Place = GroupFileLineReader::Place;
     line = GroupFileLine{};
     if (raw.size() > kGroupFileMaxLineLength ||
@@ -141,14 +181,17 @@ bool ReadLine(GroupFileLineReader::Place& place, bool holdsNul, int number, std:
         line.kind = GroupFileLine::Kind::Setting;
         return true;
     }
-    std::string_view word, rest;
-    SplitWord(line.text, word, rest);
-    if (word != "Channel") {
+    // A first word "Channel": the word itself, then a blank or nothing.
+    constexpr std::string_view kChannel = "Channel";
+    const std::string_view text = line.text;
+    if (text.size() < kChannel.size() ||
+        std::memcmp(text.data(), kChannel.data(), kChannel.size()) != 0 ||
+        (text.size() > kChannel.size() && !IsBlank(text[kChannel.size()]))) {
         line.kind = GroupFileLine::Kind::Other;
         return true;
     }
     line.kind = GroupFileLine::Kind::Channel;
-    SplitWord(rest, line.first, line.second);
+    SplitWord(Trim(text.substr(kChannel.size())), line.first, line.second);
     return true;
 }
 
@@ -174,26 +217,52 @@ public:
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
 
-    // Reads the whole file, a definition trailer included. A trailer's GUID must be the group's
-    // own: a file found by one GUID must not load as another group.
+    // Reads a whole file held in memory, a definition trailer included.
     bool Run(std::string_view bytes) {
-        GUID trailerGuid{};
-        head.hasTrailer = FindDefinitionTrailer(bytes.data(), bytes.size(), trailerGuid);
+        GUID trailer{};
+        const bool hasTrailer = FindDefinitionTrailer(bytes.data(), bytes.size(), trailer);
         std::string_view text(bytes);
-        if (head.hasTrailer) text.remove_suffix(kDefinitionTrailerSize);
+        if (hasTrailer) text.remove_suffix(kDefinitionTrailerSize);
+        Begin(hasTrailer, trailer);
         // Most files hold no NUL byte at all: their lines need not be searched for one.
         holdsNul = std::memchr(text.data(), '\0', text.size()) != nullptr;
         Reserve(text);
-        int number = 0;
-        while (!text.empty()) {
-            ++number;
-            const size_t end = text.find('\n');
-            std::string_view line = text.substr(0, end);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        return Lines(text, true) && Finish();
+    }
+
+    // Begins a file: whether an accepted trailer ends it, and the GUID that one carries. Its
+    // text, the bytes before the trailer, follows in Lines.
+    void Begin(bool hasTrailer, const GUID& trailer) {
+        head.hasTrailer = hasTrailer;
+        trailerGuid = trailer;
+    }
+    // Told, for text that follows, whether it may hold a NUL byte (true until said otherwise).
+    void SetTextHoldsNul(bool holds) { holdsNul = holds; }
+
+    // Reads the lines that end within text, and with atEnd the rest as the last line; text keeps
+    // what is left unread. False at the first line refused.
+    bool Lines(std::string_view& text, bool atEnd) {
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        while (at != end) {
+            const char* newline = FindByte(at, end, '\n');
+            if (newline == nullptr) {
+                if (!atEnd) break;
+                newline = end;
+            }
+            std::string_view line(at, static_cast<size_t>(newline - at));
+            at = newline == end ? end : newline + 1;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (!Line(number, line)) return false;
+            if (!Line(++lineCount, line)) return false;
         }
-        if (!End(number > 0 ? number : 1) || !CheckIdentities()) return false;
+        text = std::string_view(at, static_cast<size_t>(end - at));
+        return true;
+    }
+
+    // Once every line is read: the rules of the whole file. A trailer's GUID must be the group's
+    // own: a file found by one GUID must not load as another group.
+    bool Finish() {
+        if (!End(lineCount > 0 ? lineCount : 1) || !CheckIdentities()) return false;
         if (head.hasTrailer && !GuidEquals(trailerGuid, head.groupGuid)) {
             return Fail(head.guidLine,
                         "the definition trailer carries " + FormatGuidText(trailerGuid) +
@@ -292,28 +361,53 @@ private:
             channel.typeIsGuid = true;
         }
         channelSettings = Channel(channel);
+        keysSeen = 0;
         inChannel = true;
         return true;
     }
 
-    bool Setting(int number, std::string_view key, std::string_view value) {
-        if (!inChannel) {
-            return Fail(number, "setting '" + std::string(key) + "' before any Channel line");
-        }
-        for (size_t i = channelSettings; i < settings.size(); ++i) {
-            if (settings[i].key == key) {
-                return Fail(number, "setting '" + std::string(key) +
-                                        "' given twice (first on line " +
-                                        std::to_string(settings[i].line) + ")");
+    IU_LINE_RULE bool Setting(int number, std::string_view key, std::string_view value) {
+        if (!inChannel) return SettingBeforeChannel(number, key);
+        // The channel's keys are compared only when one of them has the same length and last
+        // byte (one bit each of a 64-bit mask): most settings are compared with none.
+        const uint64_t bit = uint64_t{1}
+                             << ((key.size() * 7 + static_cast<unsigned char>(key.back())) & 63);
+        if ((keysSeen & bit) != 0) {
+            for (size_t i = channelSettings; i < settings.size(); ++i) {
+                if (SameKey(settings[i].key, key)) {
+                    return SettingTwice(number, key, settings[i].line);
+                }
             }
         }
-        if (key == kItemGuidKey) {
-            // A Guid that is no GUID declares nothing; the channel itself refuses it.
-            GUID item{};
-            if (ParseGuidText(value, item)) identities.push_back(Declared{item, number});
-        }
-        settings.push_back(ChannelSetting{key, value, number});
+        keysSeen |= bit;
+        if (key == kItemGuidKey) Declare(number, value);
+        settings.emplace_back();
+        ChannelSetting& setting = settings.back();
+        setting.key = key;
+        setting.value = value;
+        setting.line = number;
         return true;
+    }
+
+    // A Guid that is no GUID declares nothing; the channel itself refuses it.
+    void Declare(int number, std::string_view value) {
+        GUID item{};
+        if (ParseGuidText(value, item)) identities.push_back(Declared{item, number});
+    }
+
+    // The keys of one channel often begin alike ("value."): their last bytes tell most apart.
+    static bool SameKey(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && a.back() == b.back() &&
+               std::memcmp(a.data(), b.data(), a.size()) == 0;
+    }
+
+    bool SettingBeforeChannel(int number, std::string_view key) {
+        return Fail(number, "setting '" + std::string(key) + "' before any Channel line");
+    }
+
+    bool SettingTwice(int number, std::string_view key, int first) {
+        return Fail(number, "setting '" + std::string(key) + "' given twice (first on line " +
+                                std::to_string(first) + ")");
     }
 
     // A channel's Guid setting is its identity in the group: no two channels may share one.
@@ -344,9 +438,12 @@ private:
     std::vector<ChannelSetting>& settings;
     GroupFileError& error;
     GroupFileLineReader::Place place = GroupFileLineReader::Place::Header;
+    GUID trailerGuid{};
+    int lineCount = 0;           // lines read so far
     bool holdsNul = true;        // the text may hold a NUL byte: lines are searched for one
     bool inChannel = false;      // a Channel line was read
     size_t channelSettings = 0;  // where in settings the current channel's begin
+    uint64_t keysSeen = 0;       // the current channel's keys, a bit each by length and last byte
 };
 
 // The parse that keeps the group: every channel, and every setting in one row they view.
@@ -399,6 +496,20 @@ public:
     CheckingParser(GroupFileHead& head, GroupFileVisitor* visitor, GroupFileError& error)
         : Parser(head, row, error), visitor(visitor) {}
 
+    // The first byte of the text that the parser still views (the current channel's settings),
+    // or nullptr.
+    const char* Held() const { return row.empty() ? nullptr : row.front().key.data(); }
+    // Told that the text it views from from on now lies at to.
+    void Moved(const char* from, const char* to) {
+        const auto at = [from, to](std::string_view text) {
+            return std::string_view(to + (text.data() - from), text.size());
+        };
+        for (ChannelSetting& setting : row) {
+            setting.key = at(setting.key);
+            setting.value = at(setting.value);
+        }
+    }
+
 private:
     size_t Channel(const ParsedChannel& channel) override {
         row.clear();
@@ -440,4 +551,99 @@ bool CheckGroupFile(std::string_view bytes, GroupFileHead& head, GroupFileVisito
     head = GroupFileHead{};
     CheckingParser parser(head, visitor, error);
     return parser.Run(bytes);
+}
+
+namespace {
+
+// The check of the group file at path, read in pieces into one buffer that stays in the cache
+// (a whole copy of a large file costs more than its checking): the buffer keeps the line being
+// read and the current channel's settings, and grows only for a channel or line it cannot hold.
+class PieceCheck {
+public:
+    PieceCheck(GroupFileHead& head, GroupFileVisitor* visitor, GroupFileError& error,
+               std::string& readError)
+        : parser(head, visitor, error), readError(readError) {}
+
+    bool Run(const std::string& path) {
+        hostfs::File file;
+        uint64_t size = 0;
+        if (!hostfs::OpenRegularToRead(path, file, size, readError)) return false;
+        GUID trailer{};
+        bool hasTrailer = false;
+        if (size >= kDefinitionTrailerSize) {
+            char tail[kDefinitionTrailerSize];
+            if (!ReadExactly(file, size - kDefinitionTrailerSize, tail, sizeof tail)) return false;
+            hasTrailer = FindDefinitionTrailer(tail, sizeof tail, trailer);
+        }
+        const size_t textSize =
+            static_cast<size_t>(size) - (hasTrailer ? kDefinitionTrailerSize : 0);
+        parser.Begin(hasTrailer, trailer);
+        parser.SetTextHoldsNul(false);
+        size_t offset = 0;
+        while (offset < textSize) {
+            MakeRoom();
+            const size_t wanted = std::min(buffer.size() - filled, textSize - offset);
+            if (!ReadExactly(file, offset, buffer.data() + filled, wanted)) return false;
+            const char* read = buffer.data() + filled;
+            if (std::memchr(read, '\0', wanted) != nullptr) parser.SetTextHoldsNul(true);
+            filled += wanted;
+            offset += wanted;
+            std::string_view text(buffer.data() + unread, filled - unread);
+            if (!parser.Lines(text, false)) return false;
+            unread = static_cast<size_t>(text.data() - buffer.data());
+        }
+        std::string_view rest(buffer.data() + unread, filled - unread);
+        return parser.Lines(rest, true) && parser.Finish();
+    }
+
+private:
+    static constexpr size_t kPiece = kGroupFileCheckPiece;
+
+    // Reads size bytes at offset; false, with the reason, when fewer are there.
+    bool ReadExactly(const hostfs::File& file, uint64_t offset, char* into, size_t size) {
+        size_t got = 0;
+        if (!file.ReadAt(offset, into, size, got)) {
+            readError = hostfs::LastErrorText();
+            return false;
+        }
+        if (got == size) return true;
+        readError = "changed while it was read";
+        return false;
+    }
+
+    // Moves what the parser still views (the current channel's settings and the unread line) to
+    // the buffer's start, growing the buffer when that leaves less than a piece of room.
+    void MakeRoom() {
+        const char* held = parser.Held();
+        const size_t keep = held != nullptr ? static_cast<size_t>(held - buffer.data()) : unread;
+        const size_t kept = filled - std::min(keep, unread);
+        const size_t from = filled - kept;
+        if (buffer.size() - kept < kPiece) {
+            std::vector<char> larger(std::max(2 * buffer.size(), kept + 2 * kPiece));
+            if (kept > 0) std::memcpy(larger.data(), buffer.data() + from, kept);
+            parser.Moved(buffer.data() + from, larger.data());
+            buffer.swap(larger);
+        } else if (from > 0) {
+            std::memmove(buffer.data(), buffer.data() + from, kept);
+            parser.Moved(buffer.data() + from, buffer.data());
+        }
+        unread -= from;
+        filled = kept;
+    }
+
+    CheckingParser parser;
+    std::string& readError;
+    std::vector<char> buffer;
+    size_t filled = 0;  // bytes of the buffer read
+    size_t unread = 0;  // where the line not yet read begins
+};
+
+}  // namespace
+
+bool CheckGroupFileAt(const std::string& path, GroupFileHead& head, GroupFileVisitor* visitor,
+                      GroupFileError& error, std::string& readError) {
+    head = GroupFileHead{};
+    readError.clear();
+    PieceCheck check(head, visitor, error, readError);
+    return check.Run(path);
 }

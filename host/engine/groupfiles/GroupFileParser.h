@@ -1,6 +1,7 @@
 // GroupFileParser.h - The stand-in host's group file format (docs/GROUP_FILES.md), read into a
-// plain description of the group; creating channels from it is the engine's part. The
-// description holds views of the file's bytes, not copies: the bytes must outlive it.
+// plain description of the group, or checked by the same rules without keeping one; creating
+// channels from it is the engine's part. The description holds views of the file's bytes, not
+// copies: the bytes must outlive it.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@
 
 inline constexpr size_t kGroupFileMaxLineLength = 4096;  // bytes, the line ending not counted
 inline constexpr char kGroupFileHeader[] = "VantorGroup 1";
+inline constexpr size_t kGroupFileCheckPiece = 128 * 1024;  // the least CheckGroupFileAt reads
 // The setting that gives a channel its item GUID, its identity within the group.
 inline constexpr char kItemGuidKey[] = "Guid";
 
@@ -112,3 +114,11 @@ protected:
 // itself, also as far as it was read when it fails; visitor, when given, is told each channel.
 VANTOR_API bool CheckGroupFile(std::string_view bytes, GroupFileHead& head,
                                GroupFileVisitor* visitor, GroupFileError& error);
+// CheckGroupFile of the regular file at path, read in pieces (as a whole file is read: never
+// blocking, refused when it holds 2 GiB or more) into one buffer, first of twice
+// kGroupFileCheckPiece bytes, that grows only for a channel's settings or a line it cannot hold.
+// False with readError saying why when the file cannot be read, else with error when it does not
+// check. The visitor's views last only for its call.
+VANTOR_API bool CheckGroupFileAt(const std::string& path, GroupFileHead& head,
+                                 GroupFileVisitor* visitor, GroupFileError& error,
+                                 std::string& readError);

@@ -8,11 +8,10 @@
 
 #include "vantor/Vantor.h"
 
-class StandInEngine;
-
 class VANTOR_API StandInChannelManager : public Zem_ChannelManager {
 public:
-    explicit StandInChannelManager(StandInEngine& engine) : engine(engine) {}
+    // Channels it makes get engine as theirs.
+    explicit StandInChannelManager(EngineInterface& engine) : engine(engine) {}
     ~StandInChannelManager() override;
 
     Zem_Channel* CreateChannelFromModule(const char* path) override;
@@ -46,7 +45,7 @@ public:
 private:
     const Module* OpenModule(const std::string& canonical, std::string& reason);
 
-    StandInEngine& engine;
+    EngineInterface& engine;
     int projectGroupIndex = -1;
     int unloadCount = 0;
     std::map<std::string, Module, std::less<>> modules;  // by canonical path

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "HostFiles.h"
+#include "FileIdentity.h"
 
 namespace hostfs {
 
@@ -90,6 +90,20 @@ inline bool OpenRegularWithSize(const std::string& path, File& file, uint64_t& s
     if (!file.OpenRegularForReading(path, error)) return false;
     if (file.Size(size)) return true;
     error = LastErrorText();
+    file.Close();
+    return false;
+}
+
+// The most a file read whole (or in pieces into one buffer) or written whole may hold.
+inline constexpr uint64_t kMaxReadSize = 0x7FFFFFFF;
+
+// OpenRegularWithSize for a file that is read whole: also refused, in words, when it holds more
+// than kMaxReadSize bytes.
+inline bool OpenRegularToRead(const std::string& path, File& file, uint64_t& size,
+                              std::string& error) {
+    if (!OpenRegularWithSize(path, file, size, error)) return false;
+    if (size <= kMaxReadSize) return true;
+    error = "is too large (2 GiB or more)";
     file.Close();
     return false;
 }

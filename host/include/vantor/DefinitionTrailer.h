@@ -17,6 +17,9 @@ inline constexpr size_t kDefinitionTrailerSize = 53;
 inline constexpr size_t kDefinitionMarkerLength = 36;
 inline constexpr size_t kDefinitionTrailerGuidOffset = kDefinitionTrailerSize - sizeof(GUID);
 inline constexpr char kDefinitionMarker[] = "7E93C628-1E42-44C7-B242-3565000C61D5";
+// The extension of group files, without the dot, in any letter case: scans for definition group
+// files look only at files that carry it.
+inline constexpr char kGroupFileExtension[] = "CGR";
 
 // The group GUID of a trailer given as its bytes. Accepted only when all 53 bytes are there and
 // the marker text (exact bytes) occurs within them before their first zero byte; the GUID is then
