@@ -80,7 +80,8 @@ struct Walker {
 
     bool Walk(const std::string& directory, const std::string& relative, bool reachable) {
         PathText composed;
-        reachable = reachable && ComposeSearchPattern(composed, Absolute(directory).c_str());
+        const std::string absolute = Absolute(directory);
+        reachable = reachable && ComposeSearchPattern(composed, absolute.c_str());
         DirectoryListing listing;
         std::string error;
         if (!ListDirectory(directory, kGroupFileExtension, listing, error)) {
@@ -93,8 +94,7 @@ struct Walker {
             file.path = JoinPath(directory, name);
             file.relative = relative.empty() ? name : relative + "/" + name;
             const bool fileReachable =
-                reachable &&
-                ComposeListedFilePath(composed, Absolute(directory).c_str(), name.c_str());
+                reachable && ComposeListedFilePath(composed, absolute.c_str(), name.c_str());
             if (!ReadTrailerAndCreationTime(file.path, file, error)) {
                 Complain("read", file.path, error);
                 ok = false;
@@ -104,12 +104,11 @@ struct Walker {
             } else {
                 file.standing = fileReachable ? FileStanding::Kept : FileStanding::OutOfReach;
             }
-            found.push_back(file);
+            found.push_back(std::move(file));
         }
         for (const std::string& name : listing.directories) {
             const bool below =
-                reachable &&
-                ComposeListedDirectoryPath(composed, Absolute(directory).c_str(), name.c_str());
+                reachable && ComposeListedDirectoryPath(composed, absolute.c_str(), name.c_str());
             ok = Walk(JoinPath(directory, name), relative.empty() ? name : relative + "/" + name,
                       below) &&
                  ok;

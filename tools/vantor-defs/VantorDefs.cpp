@@ -46,6 +46,20 @@ bool ParsesWithoutDefinitionChannel(const std::string& path) {
 int Scan(const std::string& root, OutputFormat format) {
     std::vector<ScannedFile> found;
     const bool ok = ScanDefinitionTree(root, found);
+    if (format == OutputFormat::Text) {
+        // Tab-separated already, without a header line: written as it is made, a line per file.
+        for (const ScannedFile& file : found) {
+            std::cout << file.path << '\t';
+            if (file.standing == FileStanding::Unreadable) {
+                std::cout << "-\t-\tunreadable\n";
+                continue;
+            }
+            std::cout << (file.hasTrailer ? FormatGuidText(file.guid) : "-") << '\t'
+                      << FormatFileTime(file.created) << '\t' << DescribeStanding(found, file)
+                      << '\n';
+        }
+        return ok ? 0 : kExitFailure;
+    }
     std::vector<std::vector<std::string>> rows{{"path", "GUID", "created", "standing"}};
     for (const ScannedFile& file : found) {
         if (file.standing == FileStanding::Unreadable) {
@@ -55,15 +69,7 @@ int Scan(const std::string& root, OutputFormat format) {
         rows.push_back({file.path, file.hasTrailer ? FormatGuidText(file.guid) : "-",
                         FormatFileTime(file.created), DescribeStanding(found, file)});
     }
-    if (format != OutputFormat::Text) {
-        WriteMachineTable(std::cout, format, rows);
-    } else {
-        // The text is tab-separated already, without the header line.
-        for (size_t r = 1; r < rows.size(); ++r) {
-            std::cout << rows[r][0] << "\t" << rows[r][1] << "\t" << rows[r][2] << "\t"
-                      << rows[r][3] << "\n";
-        }
-    }
+    WriteMachineTable(std::cout, format, rows);
     return ok ? 0 : kExitFailure;
 }
 
