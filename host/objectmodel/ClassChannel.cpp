@@ -312,28 +312,25 @@ bool ClassChannel::Configure(ChannelSettings settings, std::string& error, int& 
     for (size_t p = 0; p < positions.size(); ++p) {
         positionsByLabel.emplace(positions[p].label, static_cast<int>(p));
     }
-    // The class's own values, checked before anything is kept.
-    std::vector<std::pair<MemberValue*, std::string_view>> writes;
+    // The class's own values, each read once and all checked before anything is kept.
+    std::vector<std::pair<MemberValue*, MemberValue::Reading>> writes;
     for (Position& position : positions) position.classStorage = position.item->AllocateStorage();
     for (const ChannelSetting* setting : values) {
-        std::string_view label;
-        std::string_view member;
         std::string reason;
-        MemberValue* target = nullptr;
-        if (objectmodel::SplitValuePath(setting->key.substr(6), label, member)) {
-            const int p = FindPosition(label);
-            if (p >= 0)
-                target =
-                    GetClassValue(p, positions[static_cast<size_t>(p)].item->FindMember(member));
-        }
-        if (target == nullptr || !target->Accepts(setting->value, &reason)) {
+        int p = -1;
+        int memberIndex = -1;
+        MemberValue* target = FindValue(setting->key.substr(6), p, memberIndex)
+                                  ? GetClassValue(p, memberIndex)
+                                  : nullptr;
+        MemberValue::Reading reading;
+        if (target == nullptr || !target->Read(setting->value, reading, &reason)) {
             ForgetPositions();
             return objectmodel::Refuse(*setting, target == nullptr ? kNoSuchValue : reason, error,
                                        errorLine);
         }
-        writes.emplace_back(target, setting->value);
+        writes.emplace_back(target, reading);
     }
-    for (auto& write : writes) write.first->SetFromText(write.second, nullptr);
+    for (const auto& write : writes) write.first->Write(write.second);
     itemGuid = guid;
     classSlot = found->AddInterfaceComb(this);
     // A registry that cannot take the class (out of memory) leaves it unregistered: the class

@@ -23,7 +23,7 @@ Zem_Channel* CreateObjectModelChannel(ObjectModelType type) {
 void RegisterObjectModelTypes(StandInEngine& engine) {
     for (ObjectModelType type :
          {ObjectModelType::Interface, ObjectModelType::Class, ObjectModelType::ClassInstance}) {
-        engine.RegisterChannelType(*ObjectModelChannelType(type),
+        engine.RegisterChannelType(ObjectModelChannelDescriptor(type),
                                    [type] { return CreateObjectModelChannel(type); });
     }
 }
