@@ -43,31 +43,36 @@ bool ParsesWithoutDefinitionChannel(const std::string& path) {
     return true;
 }
 
+// A listed file's cells after its path.
+struct ListingCells {
+    std::string guid;
+    std::string created;
+    std::string standing;
+};
+
+ListingCells CellsOf(const std::vector<ScannedFile>& found, const ScannedFile& file) {
+    if (file.standing == FileStanding::Unreadable) return {"-", "-", "unreadable"};
+    return {file.hasTrailer ? FormatGuidText(file.guid) : "-", FormatFileTime(file.created),
+            DescribeStanding(found, file)};
+}
+
 int Scan(const std::string& root, OutputFormat format) {
     std::vector<ScannedFile> found;
     const bool ok = ScanDefinitionTree(root, found);
     if (format == OutputFormat::Text) {
         // Tab-separated already, without a header line: written as it is made, a line per file.
         for (const ScannedFile& file : found) {
-            std::cout << file.path << '\t';
-            if (file.standing == FileStanding::Unreadable) {
-                std::cout << "-\t-\tunreadable\n";
-                continue;
-            }
-            std::cout << (file.hasTrailer ? FormatGuidText(file.guid) : "-") << '\t'
-                      << FormatFileTime(file.created) << '\t' << DescribeStanding(found, file)
-                      << '\n';
+            const ListingCells cells = CellsOf(found, file);
+            std::cout << file.path << '\t' << cells.guid << '\t' << cells.created << '\t'
+                      << cells.standing << '\n';
         }
         return ok ? 0 : kExitFailure;
     }
     std::vector<std::vector<std::string>> rows{{"path", "GUID", "created", "standing"}};
     for (const ScannedFile& file : found) {
-        if (file.standing == FileStanding::Unreadable) {
-            rows.push_back({file.path, "-", "-", "unreadable"});
-            continue;
-        }
-        rows.push_back({file.path, file.hasTrailer ? FormatGuidText(file.guid) : "-",
-                        FormatFileTime(file.created), DescribeStanding(found, file)});
+        ListingCells cells = CellsOf(found, file);
+        rows.push_back({file.path, std::move(cells.guid), std::move(cells.created),
+                        std::move(cells.standing)});
     }
     WriteMachineTable(std::cout, format, rows);
     return ok ? 0 : kExitFailure;
