@@ -43,14 +43,9 @@ protected:
         TempTree& work = *tree;
         ASSERT_TRUE(work.Ok());
         work.MakeDirectory("o");
-        app = work.MakeDirectory("app");
-        work.MakeDirectory("app/channels");
-        for (const auto& entry : fs::directory_iterator(JoinPath(BuiltApplication(), "channels"))) {
-            fs::copy_file(entry.path(),
-                          work.Path("app/channels/" + entry.path().filename().string()));
-        }
-        fs::copy(JoinPath(BuiltApplication(), "Include"), work.Path("app/Include"),
-                 fs::copy_options::recursive);
+        app = work.Path("app");
+        std::string error;
+        ASSERT_TRUE(CopyBuiltApplication(app, error)) << error;
         fs::copy(IU_EXAMPLE_DIR, work.Path("project"), fs::copy_options::recursive);
         project = work.Path("project/Workshop.CGR");
         script = work.Write("s.vhs", "instances\n");
