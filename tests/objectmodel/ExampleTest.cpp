@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "EngineFixture.h"
 #include "HostTestSupport.h"
@@ -29,6 +31,11 @@ protected:
         std::string error;
         ASSERT_TRUE(CopyBuiltApplication(app, error)) << error;
         include = app + "/Include/";
+        std::error_code failure;
+        std::filesystem::copy(IU_EXAMPLE_DIR, tree.Path("example"),
+                              std::filesystem::copy_options::recursive, failure);
+        ASSERT_FALSE(failure) << failure.message();
+        project = tree.Path("example") + "/";
         engine->SetApplicationPath(app.c_str());
         ASSERT_GE(engine->LoadChannelModules(), 3);
         registry = static_cast<Oru_InterfaceUnique*>(engine->CreateRegistryChannel());
@@ -51,7 +58,7 @@ protected:
 
     TempTree tree;
     std::string include;
-    const std::string project = std::string(IU_EXAMPLE_DIR) + "/";
+    std::string project;  // a copy of the bundled example project
     Oru_InterfaceUnique* registry = nullptr;
 };
 

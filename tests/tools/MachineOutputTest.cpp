@@ -3,6 +3,7 @@
 // header; the default text stays as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -105,9 +106,14 @@ TEST_F(MachineOutput, TheFormatCommandSwitchesTablesAndTsvHasAHeaderAndEscapedCe
 }
 
 TEST_F(MachineOutput, VantorDefsScanWritesJsonLinesThatParseAndTsvWithAHeader) {
-    const ProgramOutcome json_ =
-        RunProgramToFiles(VANTOR_DEFS, {"scan", IU_EXAMPLE_DIR, "--format", "json"},
-                          work.Path("o/out"), work.Path("o/err"));
+    // A copy of the test's own: a scan opens each file without sharing, as the module does.
+    const std::string example = work.Path("example");
+    std::error_code failure;
+    std::filesystem::copy(IU_EXAMPLE_DIR, example, std::filesystem::copy_options::recursive,
+                          failure);
+    ASSERT_FALSE(failure) << failure.message();
+    const ProgramOutcome json_ = RunProgramToFiles(
+        VANTOR_DEFS, {"scan", example, "--format", "json"}, work.Path("o/out"), work.Path("o/err"));
     ASSERT_EQ(json_.exitCode, 0) << json_.err;
     std::vector<json> files;
     ASSERT_NO_THROW(files = JsonLines(json_.out));
@@ -122,11 +128,10 @@ TEST_F(MachineOutput, VantorDefsScanWritesJsonLinesThatParseAndTsvWithAHeader) {
         kept = kept || file["standing"] == "kept";
     }
     EXPECT_TRUE(kept);
-    const ProgramOutcome tsv =
-        RunProgramToFiles(VANTOR_DEFS, {"scan", IU_EXAMPLE_DIR, "--format", "tsv"},
-                          work.Path("o/out"), work.Path("o/err"));
-    const ProgramOutcome text = RunProgramToFiles(VANTOR_DEFS, {"scan", IU_EXAMPLE_DIR},
-                                                  work.Path("o/out"), work.Path("o/err"));
+    const ProgramOutcome tsv = RunProgramToFiles(VANTOR_DEFS, {"scan", example, "--format", "tsv"},
+                                                 work.Path("o/out"), work.Path("o/err"));
+    const ProgramOutcome text =
+        RunProgramToFiles(VANTOR_DEFS, {"scan", example}, work.Path("o/out"), work.Path("o/err"));
     // The same cells, escaped (a Windows path's backslashes are doubled).
     std::string escaped;
     for (char c : text.out) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
