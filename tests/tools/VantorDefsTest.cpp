@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "GuidText.h"
 #include "HostTestSupport.h"
@@ -114,6 +117,25 @@ TEST_F(VantorDefs, FilesThatCannotBeReadAreErrorsWithAClearMessage) {
     const ProgramOutcome scan = Start({"scan", missing});
     EXPECT_EQ(scan.exitCode, 1);
     EXPECT_NE(scan.err.find(missing), std::string::npos) << scan.err;
+}
+
+// The scan opens each file as the module does, without sharing: a file another program holds
+// open at that moment is named as such, not as a file without a creation time.
+TEST_F(VantorDefs, ScanNamesAFileThatAnotherProgramHoldsOpen) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "sharing modes bind other programs only on Windows";
+#else
+    const std::string path = tree.Write("Held.CGR", DefinitionGroupText(5));
+    HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const ProgramOutcome scan = Start({"scan", tree.Root()});
+    CloseHandle(holder);
+    EXPECT_EQ(scan.exitCode, 1);
+    EXPECT_NE(scan.err.find(path + ": it cannot be opened without sharing"), std::string::npos)
+        << scan.err;
+#endif
 }
 
 TEST_F(VantorDefs, AStampedFileLoadsAsItsGroupAndAMismatchedStampIsRefused) {

@@ -56,7 +56,11 @@ bool ReadTrailerAndCreationTime(const std::string& path, ScannedFile& file, std:
         return true;
     }
     if (ReadFileDefinitionTrailer(path, file.hasTrailer, file.guid, error)) {
-        error = "its creation time cannot be read";
+        // The host's shared read works: the module's unshared open is what failed, as it does
+        // while another program holds the file open.
+        error = handle == INVALID_HANDLE_VALUE
+                    ? "it cannot be opened without sharing (another program may hold it open)"
+                    : "its creation time cannot be read";
     }
     return false;
 }
